@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/framework/Base.h"
+#include "engine/prosody/IntonationBase.h"
+#include "engine/prosody/Phon2MSegBase.h"
+#include "engine/sapi/AudioOutBase.h"
+#include "engine/signal/AudioFXBase.h"
+#include "engine/signal/MSeg2AudioBase.h"
+#include "engine/text/InterpreterBase.h"
+#include "engine/text/ParserBase.h"
+#include "engine/text/PhonFXBase.h"
+#include "engine/text/PreParserBase.h"
+#include "engine/text/TextFXBase.h"
+
+// The engine: the first module of the chain, owning the ten others as
+// members in chain order. Its owner feeds unit streams to Process, aborts
+// and resets requests, chooses the audio format and installs the output
+// callback at the chain's end.
+
+namespace snv {
+
+struct AudioFormatChoice {
+  uint32_t sampleRate;
+  uint8_t bitsPerSample;
+  uint8_t channels;
+};
+
+class MainBase : public Base {
+ public:
+  static constexpr ChunkId ChunkIdFONT = MakeChunkId("FONT");
+
+  MainBase();
+  ~MainBase() override;
+
+  const char* GetName() const override;
+  void DumpData(const uint8_t* data, uint32_t length) override;
+  int Process(const uint8_t* units, uint32_t length) override;
+  // Feeds a unit stream of the engine's own into the chain.
+  virtual int Inject(const uint8_t* units, uint32_t length);
+
+  // Sets FlagAbort here and in every module; true when it was already set.
+  bool Abort();
+  bool IsAborted() const;
+  // Clears FlagAbort and its neighbour bit everywhere; true when none was set.
+  bool Reset();
+
+  // Chooses the output format (forced, tested, or the first the device
+  // accepts) and sends it down the chain in an AudioFormat record.
+  int SetAudioFormat(uint32_t sampleRate, uint8_t bitsPerSample, uint8_t channels, int force);
+  const AudioFormatChoice& CurrentAudioFormat() const { return audioFormat_; }
+
+  void SetOutputCallback(OutputCallback callback, void* user);
+
+  // The modules of the chain after this one, in order.
+  std::vector<Base*> Modules();
+
+ private:
+  InterpreterBase interpreter_{this};
+  TextFXBase textFX_{&interpreter_};
+  PreParserBase preParser_{&textFX_};
+  ParserBase parser_{&preParser_};
+  PhonFXBase phonFX_{&parser_};
+  IntonationBase intonation_{&phonFX_};
+  Phon2MSegBase phon2MSeg_{&intonation_};
+  MSeg2AudioBase mseg2Audio_{&phon2MSeg_};
+  AudioFXBase audioFX_{&mseg2Audio_};
+  AudioOutBase audioOut_{&audioFX_};
+
+  std::atomic<uint32_t> engineFlags_{0};
+  AudioFormatChoice audioFormat_{44100, 16, 2};
+};
+
+}  // namespace snv
