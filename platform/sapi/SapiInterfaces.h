@@ -4,7 +4,8 @@
 #include "platform/sapi/SapiTypes.h"
 
 // The SAPI 5 interfaces a text-to-speech engine implements and calls, in
-// SAPI's method order. On Windows they come from sapi.h and sapiddk.h.
+// SAPI's method order. On Windows they come from sapi.h and
+// platform/win32/SapiEngineInterfaces.h.
 
 #ifndef _WIN32
 

@@ -3,14 +3,16 @@
 #include "platform/com/ComTypes.h"
 
 // SAPI 5's structures and constants for text-to-speech engines, with SAPI's
-// numbering and member order. On Windows the toolchain's sapi.h and
-// sapiddk.h supply them; elsewhere they are declared here.
+// numbering and member order. On Windows they come from the toolchain's
+// sapi.h and our declarations of what it lacks; elsewhere they are declared
+// here.
 
 #ifdef _WIN32
 
 #include <mmreg.h>
 #include <sapi.h>
-#include <sapiddk.h>
+
+#include "platform/win32/SapiEngineInterfaces.h"
 
 #else
 
