@@ -3,6 +3,8 @@
 #   make test       the same set-up, then every test suite
 #   make test-asan  the suites under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make test-tsan  the threading suites under ThreadSanitizer
+#   make windows    the 32- and 64-bit SonvelSAPI.dll, cross-compiled
+#   make test-windows  the 32-bit DLL registered and driven through COM under Wine
 
 SHELL := /bin/bash
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -11,7 +13,13 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := cmake ninja-build g++ make pkg-config git \
             libgtest-dev libgmock-dev libbenchmark-dev libbz2-dev
 
-.PHONY: all deps build test test-asan test-tsan bench demo clean
+# The Windows cross compilers, and 32-bit Wine to run what they build.
+WINDOWS_PACKAGES := g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools \
+                    binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
+WINE_PACKAGES := wine wine32:i386
+
+.PHONY: all deps build test test-asan test-tsan bench demo clean \
+        deps-windows deps-wine windows test-windows
 
 all: build
 
@@ -54,6 +62,29 @@ bench: build
 demo: build
 	@echo 'The engine chain with the trace on, for one German sentence:'
 	./build/release/tools/chaintrace/chaintrace "Guten Tag, wie geht es Ihnen?"
+
+deps-windows: deps
+	@$(MAKE) --no-print-directory deps PACKAGES="$(WINDOWS_PACKAGES)"
+
+deps-wine: deps
+	@if ! dpkg --print-foreign-architectures | grep -qx i386; then \
+	  if [ "$$(id -u)" != 0 ]; then \
+	    echo "32-bit Wine needs the i386 architecture. Run:"; \
+	    echo "  sudo dpkg --add-architecture i386"; \
+	    exit 1; \
+	  fi; \
+	  dpkg --add-architecture i386; \
+	fi
+	@$(MAKE) --no-print-directory deps PACKAGES="$(WINE_PACKAGES)"
+
+windows: deps-windows
+	cmake --preset windows-x86 >/dev/null
+	cmake --build --preset windows-x86 -j $(JOBS)
+	cmake --preset windows-x64 >/dev/null
+	cmake --build --preset windows-x64 -j $(JOBS)
+
+test-windows: windows deps-wine
+	tests/windows/run-wine.sh build/windows-x86 build/windows-x64
 
 clean:
 	rm -rf build
