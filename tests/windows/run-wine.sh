@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The Windows DLLs under test: the exports and imports of both, then the
+# 32-bit one registered with regsvr32 in a fresh 32-bit Wine prefix, driven
+# through COM by ComClient, and unregistered again.
+#   run-wine.sh <32-bit build folder> <64-bit build folder>
+set -uo pipefail
+
+x86=$(realpath "$1")
+x64=$(realpath "$2")
+passed=0
+failed=0
+
+check() {  # check <description> <command...>
+  local what=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $what"
+  fi
+}
+
+exports_of() {  # exports_of <objdump> <dll>: the exported names, sorted
+  "$1" -p "$2" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed -n 's/^\s*\[ *[0-9]*\] //p' | sort
+}
+
+# Every DLL the engine imports must be one of Windows' own.
+only_system_imports() {  # only_system_imports <objdump> <dll>
+  local foreign
+  foreign=$("$1" -p "$2" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' |
+    grep -vxE 'kernel32\.dll|user32\.dll|advapi32\.dll|ole32\.dll|oleaut32\.dll|winmm\.dll|msvcrt\.dll|shell32\.dll|api-ms-win-.*\.dll')
+  [ -z "$foreign" ] || { echo "  imports beyond Windows: $foreign"; return 1; }
+}
+
+expected_exports=$(printf '%s\n' DllCanUnloadNow DllGetClassObject DllRegisterServer DllUnregisterServer)
+
+check_dll() {  # check_dll <dll> <objdump> <file format>
+  local dll=$1 objdump=$2 format=$3
+  check "$dll exists" test -f "$dll" || return
+  check "$dll is $format" bash -c "'$objdump' -f '$dll' | grep -q 'file format $format'"
+  local names
+  names=$(exports_of "$objdump" "$dll")
+  check "$dll exports exactly the four Dll... functions (has: $(echo $names))" test "$names" = "$expected_exports"
+  check "$dll needs only Windows' own libraries" only_system_imports "$objdump" "$dll"
+}
+
+check_dll "$x86/engine/sapi/SonvelSAPI.dll" i686-w64-mingw32-objdump pei-i386
+check_dll "$x64/engine/sapi/SonvelSAPI.dll" x86_64-w64-mingw32-objdump pei-x86-64
+
+# A fresh 32-bit prefix, without the Mono and Gecko installers.
+export WINEPREFIX="$x86/wine-prefix"
+export WINEARCH=win32
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+rm -rf "$WINEPREFIX"
+check "a fresh Wine prefix" wine wineboot --init
+wineserver --wait
+
+dll=$(winepath -w "$x86/engine/sapi/SonvelSAPI.dll")
+client="$x86/tests/windows/ComClient.exe"
+trace=$(winepath -w "$x86/wine-trace.txt")
+
+registered() { wine reg query 'HKCR\CLSID' /s 2>/dev/null | tr -d '\r' | grep -qi 'SonvelSAPI.dll'; }
+
+check "regsvr32 registers the DLL" wine regsvr32 /s "$dll"
+check "the class is registered" registered
+echo "ComClient:"
+check "the COM client passes" wine "$client" "$dll" "$trace"
+check "regsvr32 /u unregisters the DLL" wine regsvr32 /u /s "$dll"
+check "the class registration is gone" bash -c '! wine reg query "HKCR\\SonvelSAPI.SonvelTTSEngine" >/dev/null 2>&1'
+check "no class names the DLL any more" bash -c "! $(declare -f registered); registered"
+wineserver --kill
+
+echo "run-wine.sh: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
