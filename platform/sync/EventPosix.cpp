@@ -21,10 +21,9 @@ Event::Event(Kind kind, bool initiallySet) : state_(std::make_unique<State>()) {
 Event::~Event() = default;
 
 void Event::Set() {
-  {
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    state_->set = true;
-  }
+  // Notify under the lock: a waiter that returns may destroy the event at once.
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->set = true;
   if (state_->manualReset) {
     state_->changed.notify_all();
   } else {

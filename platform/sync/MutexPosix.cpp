@@ -37,12 +37,11 @@ bool Mutex::Lock(uint32_t timeoutMs) {
 }
 
 bool Mutex::Unlock() {
-  {
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    if (state_->depth == 0 || state_->owner != std::this_thread::get_id()) return false;
-    if (--state_->depth > 0) return true;
-    state_->owner = std::thread::id();
-  }
+  // Notify under the lock: the next owner may destroy the mutex at once.
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  if (state_->depth == 0 || state_->owner != std::this_thread::get_id()) return false;
+  if (--state_->depth > 0) return true;
+  state_->owner = std::thread::id();
   state_->released.notify_one();
   return true;
 }
