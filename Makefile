@@ -11,7 +11,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 # Debian packages the build and the tests need.
 PACKAGES := cmake ninja-build g++ make pkg-config git \
-            libgtest-dev libgmock-dev libbenchmark-dev libbz2-dev
+            libgtest-dev libgmock-dev libbenchmark-dev libbz2-dev \
+            libasound2-dev
 
 # The Windows cross compilers, and 32-bit Wine to run what they build.
 WINDOWS_PACKAGES := g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools \

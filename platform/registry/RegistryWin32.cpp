@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/registry/Registry.h"
+#include "platform/win32/WideText.h"
 
 namespace platform::registry {
 
@@ -28,25 +29,9 @@ HKEY SystemRoot(Root root) {
   return nullptr;
 }
 
-std::wstring Wide(std::string_view text) {
-  if (text.empty()) return {};
-  int length = static_cast<int>(text.size());
-  int needed = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
-  if (needed <= 0) return {};
-  std::wstring result(static_cast<size_t>(needed), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), length, result.data(), needed);
-  return result;
-}
+std::wstring Wide(std::string_view text) { return win32::WideFromUtf8(text); }
 
-std::string Utf8(const wchar_t* text, size_t length) {
-  if (length == 0) return {};
-  int units = static_cast<int>(length);
-  int needed = WideCharToMultiByte(CP_UTF8, 0, text, units, nullptr, 0, nullptr, nullptr);
-  if (needed <= 0) return {};
-  std::string result(static_cast<size_t>(needed), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, units, result.data(), needed, nullptr, nullptr);
-  return result;
-}
+std::string Utf8(const wchar_t* text, size_t length) { return win32::Utf8FromWide(text, length); }
 
 bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
 

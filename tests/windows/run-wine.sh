@@ -48,11 +48,12 @@ check_dll() {  # check_dll <dll> <objdump> <file format>
 check_dll "$x86/engine/sapi/SonvelSAPI.dll" i686-w64-mingw32-objdump pei-i386
 check_dll "$x64/engine/sapi/SonvelSAPI.dll" x86_64-w64-mingw32-objdump pei-x86-64
 
-# A fresh 32-bit prefix, without the Mono and Gecko installers.
+# A fresh 32-bit prefix, without the Mono and Gecko installers and without
+# a sound driver: the tests never touch a sound card.
 export WINEPREFIX="$x86/wine-prefix"
 export WINEARCH=win32
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv=d"
 unset DISPLAY WAYLAND_DISPLAY
 rm -rf "$WINEPREFIX"
 check "a fresh Wine prefix" wine wineboot --init
@@ -62,15 +63,19 @@ dll=$(winepath -w "$x86/engine/sapi/SonvelSAPI.dll")
 client="$x86/tests/windows/ComClient.exe"
 trace=$(winepath -w "$x86/wine-trace.txt")
 
-registered() { wine reg query 'HKCR\CLSID' /s 2>/dev/null | tr -d '\r' | grep -qi 'SonvelSAPI.dll'; }
+# The engine class as its ProgID names it, and whether its server is the DLL.
+class_id() { wine reg query 'HKCR\SonvelSAPI.SonvelTTSEngine\CLSID' /ve 2>/dev/null | tr -d '\r' | grep -o '{[-0-9A-Fa-f]*}'; }
+serves_dll() { wine reg query "HKCR\\CLSID\\$1\\InprocServer32" /ve 2>/dev/null | tr -d '\r' | grep -qi 'SonvelSAPI\.dll'; }
 
 check "regsvr32 registers the DLL" wine regsvr32 /s "$dll"
-check "the class is registered" registered
+clsid=$(class_id)
+check "the ProgID names a class" test -n "$clsid"
+check "the class's server is the DLL" serves_dll "$clsid"
 echo "ComClient:"
 check "the COM client passes" wine "$client" "$dll" "$trace"
 check "regsvr32 /u unregisters the DLL" wine regsvr32 /u /s "$dll"
 check "the class registration is gone" bash -c '! wine reg query "HKCR\\SonvelSAPI.SonvelTTSEngine" >/dev/null 2>&1'
-check "no class names the DLL any more" bash -c "! $(declare -f registered); registered"
+check "the class key is gone" bash -c "! wine reg query 'HKCR\\CLSID\\$clsid' >/dev/null 2>&1"
 wineserver --kill
 
 echo "run-wine.sh: $passed passed, $failed failed"
