@@ -268,6 +268,23 @@ void CheckOutputFormat(Checks& checks, ISpTTSEngine* engine) {
                       "GetOutputFormat without a wave format pointer");
 }
 
+// Speak calls after the first two, each changing the speed and pitch: the
+// fragment's rate, the site's rate and the middle pitch, and the VMSpeed
+// and VMPitch values they must give.
+struct ProsodyCase {
+  LONG rateAdjust;
+  LONG siteRate;
+  LONG middleAdjust;
+  int speed;
+  int pitch;
+};
+constexpr ProsodyCase kProsodyCases[] = {
+    {-10, -10, -10, 0, 0},
+    {10, 10, 10, 400, 100},
+    {-10, 10, 0, 100, 50},
+    {0, 0, 0, 100, 50},
+};
+
 SPVTEXTFRAG SpeakFragment(const wchar_t* text) {
   SPVTEXTFRAG fragment{};
   fragment.State.eAction = SPVA_Speak;
@@ -325,6 +342,16 @@ void CheckSpeak(Checks& checks, ISpTTSEngine* engine) {
   hr = engine->Speak(0, SPDFID_WaveFormatEx, nullptr, &speak, &again);
   checks.Expect(hr == S_OK || hr == S_FALSE, "the second Speak returns S_OK or S_FALSE");
   CheckEventOffsets(checks, again, "second Speak");
+
+  for (const ProsodyCase& row : kProsodyCases) {
+    SPVTEXTFRAG changed = SpeakFragment(text);
+    changed.State.RateAdj = row.rateAdjust;
+    changed.State.PitchAdj.MiddleAdj = row.middleAdjust;
+    RecordingSite rated;
+    rated.SetRate(row.siteRate);
+    hr = engine->Speak(0, SPDFID_WaveFormatEx, nullptr, &changed, &rated);
+    checks.Expect(hr == S_OK || hr == S_FALSE, "Speak with rate " + std::to_string(row.rateAdjust));
+  }
 }
 
 void CheckSpeakArguments(Checks& checks, ISpTTSEngine* engine) {
@@ -377,9 +404,9 @@ void CheckAbort(Checks& checks, ISpTTSEngine* engine) {
   checks.ExpectEqual(bookmarks, 1, "the bookmark after an abort arrives");
 }
 
-// The units of the two Speak calls of CheckSpeak, as the engine's trace
-// shows what left its first module: the settings stream and the text
-// stream of each, the prosody only where it changed.
+// The units of the Speak calls of CheckSpeak, as the engine's trace shows
+// what left its first module: the settings stream and the text stream of
+// each, the prosody only where it changed.
 void CheckSpeakStreams(Checks& checks, const std::string& trace) {
   std::vector<TracedUnit> units = UnitsSentBy(trace, "MainBase");
   size_t first = 0;
@@ -393,7 +420,7 @@ void CheckSpeakStreams(Checks& checks, const std::string& trace) {
     std::vector<std::string> records;
     long dataLength;
   };
-  const Expected table[] = {
+  std::vector<Expected> table = {
       {{"VMVolume (Type 0, Value 100)", "VMSpeed (Type 0, Value 100)", "VMPitch (Type 0, Value 50)"}, reference},
       {{"SysLanguage (LanguageID 0407)", "VMVolume (Type 0, Value 100)", "VMSpeed (Type 0, Value 100)",
         "VMPitch (Type 0, Value 50)", "MsgSentence (Offset 0, Length 5)"},
@@ -403,6 +430,21 @@ void CheckSpeakStreams(Checks& checks, const std::string& trace) {
       {{"SysLanguage (LanguageID 0407)", "MsgSentence (Offset 0, Length 5)"}, reference},
       {{bookmark}, 0},
   };
+  // A case that repeats the last speed or pitch leaves its record out.
+  int lastSpeed = 100;
+  int lastPitch = 50;
+  for (const ProsodyCase& row : kProsodyCases) {
+    std::vector<std::string> changed;
+    if (row.speed != lastSpeed) changed.push_back("VMSpeed (Type 0, Value " + std::to_string(row.speed) + ")");
+    if (row.pitch != lastPitch) changed.push_back("VMPitch (Type 0, Value " + std::to_string(row.pitch) + ")");
+    lastSpeed = row.speed;
+    lastPitch = row.pitch;
+    std::vector<std::string> text = {"SysLanguage (LanguageID 0407)"};
+    text.insert(text.end(), changed.begin(), changed.end());
+    text.push_back("MsgSentence (Offset 0, Length 5)");
+    table.push_back({changed, reference});
+    table.push_back({text, reference});
+  }
   // The bookmark's record names its text by address.
   auto shown = [](std::string line) {
     size_t mark = line.find("(Mark ");
@@ -417,11 +459,10 @@ void CheckSpeakStreams(Checks& checks, const std::string& trace) {
     for (const std::string& line : lines) all += shown(line) + "; ";
     return all;
   };
-  size_t count = sizeof table / sizeof table[0];
-  if (!checks.Expect(units.size() >= first + count, "the trace shows the units of both Speak calls")) return;
-  for (size_t i = 0; i < count; ++i) {
+  if (!checks.Expect(units.size() >= first + table.size(), "the trace shows the units of the Speak calls")) return;
+  for (size_t i = 0; i < table.size(); ++i) {
     const TracedUnit& unit = units[first + i];
-    std::string what = "unit " + std::to_string(i + 1) + " of the two Speak calls";
+    std::string what = "unit " + std::to_string(i + 1) + " of the Speak calls";
     checks.ExpectEqual(join(unit.records), join(table[i].records), what);
     checks.ExpectEqual(unit.dataLength, table[i].dataLength, what + ": DATA length");
   }
