@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/sapi/LockGuard.h"
 #include "platform/com/TaskMemory.h"
 
 namespace snv {
@@ -10,17 +11,6 @@ namespace {
 
 // How long a waiting writer sleeps before it asks again whether to go on.
 constexpr uint32_t SpaceWaitMs = 50;
-
-class LockGuard {
- public:
-  explicit LockGuard(platform::Mutex& mutex) : mutex_(mutex) { mutex_.Lock(); }
-  ~LockGuard() { mutex_.Unlock(); }
-  LockGuard(const LockGuard&) = delete;
-  LockGuard& operator=(const LockGuard&) = delete;
-
- private:
-  platform::Mutex& mutex_;
-};
 
 }  // namespace
 

@@ -21,5 +21,6 @@ std::string AnsiFromWide(const WCHAR* text, size_t length);
 
 // One UTF-16 unit per byte.
 WideString WideFromAnsi(const char* text, size_t length);
+WideString WideFromAnsi(const std::string& text);
 
 }  // namespace platform

@@ -62,4 +62,6 @@ WideString WideFromAnsi(const char* text, size_t length) {
   return result;
 }
 
+WideString WideFromAnsi(const std::string& text) { return WideFromAnsi(text.data(), text.size()); }
+
 }  // namespace platform
