@@ -385,13 +385,12 @@ void CheckAbort(Checks& checks, ISpTTSEngine* engine) {
 
   // Asked to abort once output has begun: nothing more after the answer.
   RecordingSite midway;
-  midway.AbortAfterBytes(1);
+  midway.AbortAfterEvents(1);
   hr = engine->Speak(0, SPDFID_WaveFormatEx, nullptr, fragments.data(), &midway);
   checks.Expect(hr == S_OK || hr == S_FALSE, "Speak aborted midway returns");
+  checks.Expect(midway.AbortAnswered(), "the site asked to abort after the first event");
+  checks.ExpectEqual(static_cast<long long>(midway.Events().size()), 1, "only the event before the abort arrives");
   checks.ExpectEqual(midway.WritesAfterAbort(), 0, "no Write after the site asked to abort");
-  for (const RecordingSite::Event& event : midway.Events()) {
-    checks.Expect(!event.afterAbort, "no event after the site asked to abort");
-  }
   CheckEventOffsets(checks, midway, "aborted Speak");
 
   // The engine speaks again after an abort.

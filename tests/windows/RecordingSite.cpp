@@ -32,7 +32,7 @@ HRESULT STDMETHODCALLTYPE RecordingSite::AddEvents(const SPEVENT* events, ULONG 
   if (events == nullptr && count > 0) return E_POINTER;
   std::lock_guard<std::mutex> hold(lock_);
   for (ULONG i = 0; i < count; ++i) {
-    Event copy{events[i], {}, bytes_, abortAnswered_};
+    Event copy{events[i], {}, bytes_};
     if (events[i].elParamType == SPET_LPARAM_IS_STRING && events[i].lParam != 0) {
       copy.text = reinterpret_cast<const wchar_t*>(events[i].lParam);
     }
@@ -49,7 +49,7 @@ HRESULT STDMETHODCALLTYPE RecordingSite::GetEventInterest(ULONGLONG* interest) {
 
 DWORD STDMETHODCALLTYPE RecordingSite::GetActions() {
   int call = actionCalls_++;
-  bool abort = (abortFromCall_ >= 0 && call >= abortFromCall_) || BytesWritten() >= abortAfterBytes_;
+  bool abort = (abortFromCall_ >= 0 && call >= abortFromCall_) || Events().size() >= abortAfterEvents_;
   if (abort) abortAnswered_ = true;
   return abort ? SPVES_ABORT : SPVES_CONTINUE;
 }

@@ -16,7 +16,6 @@ class RecordingSite final : public ISpTTSEngineSite {
     SPEVENT event;
     std::wstring text;           // a string parameter, copied
     ULONGLONG bytesBefore = 0;   // audio bytes written when the event came
-    bool afterAbort = false;     // came after GetActions had answered abort
   };
 
   RecordingSite() = default;
@@ -25,8 +24,8 @@ class RecordingSite final : public ISpTTSEngineSite {
 
   // GetActions answers SPVES_ABORT from the given call on (0: always).
   void AbortFromCall(int call) { abortFromCall_ = call; }
-  // GetActions answers SPVES_ABORT once this many bytes have been written.
-  void AbortAfterBytes(ULONGLONG bytes) { abortAfterBytes_ = bytes; }
+  // GetActions answers SPVES_ABORT once this many events have come.
+  void AbortAfterEvents(size_t events) { abortAfterEvents_ = events; }
   void SetRate(LONG rate) { rate_ = rate; }
   void SetVolume(USHORT volume) { volume_ = volume; }
 
@@ -64,7 +63,7 @@ class RecordingSite final : public ISpTTSEngineSite {
   std::atomic<int> settingCalls_{0};
   std::atomic<bool> abortAnswered_{false};
   int abortFromCall_ = -1;
-  ULONGLONG abortAfterBytes_ = ~0ULL;
+  size_t abortAfterEvents_ = ~size_t{0};
   LONG rate_ = 0;
   USHORT volume_ = 100;
 };
