@@ -91,6 +91,33 @@ Library LoadEngineLibrary(Checks& checks, const std::wstring& path) {
   return library;
 }
 
+// The SAPI interfaces the type library describes, under SAPI's identifiers.
+void CheckDescribedInterfaces(Checks& checks, ITypeLib* typeLibrary) {
+  struct Described {
+    IID iid;
+    const char* name;
+  };
+  const Described table[] = {
+      {IID_ISpTTSEngine, "ISpTTSEngine"},
+      {IID_ISpTTSEngineSite, "ISpTTSEngineSite"},
+      {__uuidof(ISpObjectWithToken), "ISpObjectWithToken"},
+      {__uuidof(ISpObjectToken), "ISpObjectToken"},
+      {__uuidof(ISpDataKey), "ISpDataKey"},
+  };
+  for (const Described& row : table) {
+    ITypeInfo* info = nullptr;
+    if (!checks.ExpectResult(typeLibrary->GetTypeInfoOfGuid(row.iid, &info), S_OK,
+                             std::string("the type library describes ") + row.name)) {
+      continue;
+    }
+    BSTR name = nullptr;
+    info->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr);
+    checks.ExpectEqual(Narrow(name ? name : L""), row.name, "the interface under that identifier");
+    SysFreeString(name);
+    info->Release();
+  }
+}
+
 // What DllRegisterServer writes, as the registry now holds it.
 void CheckRegistered(Checks& checks, const Library& library, REFCLSID clsid) {
   std::wstring classKey = L"CLSID\\" + GuidText(clsid);
@@ -169,6 +196,7 @@ void CheckRegistered(Checks& checks, const Library& library, REFCLSID clsid) {
     }
     coclass->Release();
   }
+  CheckDescribedInterfaces(checks, typeLibrary);
   typeLibrary->Release();
   checks.Expect(KeyExists(L"TypeLib\\" + libraryId + L"\\1.0"), "the type library is registered");
 }
