@@ -77,7 +77,7 @@ const char* SkipLiteral(const char* p) {
   return ParseLiteral(p, text, closed);
 }
 
-// The end of a count or value specification: after its ")" or at the ";"
+// The end of a count or value part: at its ")" or at the ";"
 // that starts a value part.
 const char* SkipSpec(const char* p) {
   while (*p != '\0' && *p != ')' && *p != ';') ++p;
@@ -85,7 +85,7 @@ const char* SkipSpec(const char* p) {
 }
 
 // Whether n satisfies one of the "|"-separated alternatives starting at p.
-// An empty specification holds for every n.
+// An empty list holds for every n.
 bool SpecHolds(const char* p, int64_t n) {
   bool any = false;
   while (true) {
