@@ -298,6 +298,15 @@ struct RuleEngine::State {
   std::vector<LexiconEntry> lexiconCache;
   Base* lexicon = nullptr;
   const char* anchor = nullptr;
+
+  // Every match starts from empty results and an empty lexicon cache.
+  void ClearMatch() {
+    output.clear();
+    name.clear();
+    matchLength = 0;
+    flags = 0;
+    lexiconCache.clear();
+  }
 };
 
 namespace {
@@ -886,11 +895,7 @@ uint8_t RuleEngine::FirstCharClasses(const std::string& pattern, const MaskLooku
 
 int RuleEngine::MatchLongest(const char* subject, RuleSection list, int limit) {
   State& s = *state_;
-  s.output.clear();
-  s.name.clear();
-  s.matchLength = 0;
-  s.flags = 0;
-  s.lexiconCache.clear();
+  s.ClearMatch();
   if (subject == nullptr) return 0;
   const std::vector<Rule>& rules = s.lists[static_cast<int>(list)];
   size_t length = std::strlen(subject);
@@ -916,11 +921,7 @@ int RuleEngine::MatchLongest(const char* subject, RuleSection list, int limit) {
 
 int RuleEngine::MatchCascade(const char* subject, RuleSection list) {
   State& s = *state_;
-  s.output.clear();
-  s.name.clear();
-  s.matchLength = 0;
-  s.flags = 0;
-  s.lexiconCache.clear();
+  s.ClearMatch();
   if (subject == nullptr) return 0;
   const std::vector<Rule>& rules = s.lists[static_cast<int>(list)];
   PatternMatcher matcher(s.lists, s.registers, s.lexiconCache, s.lexicon, s.anchor);
