@@ -79,6 +79,8 @@ struct ScanCase {
   std::string entries;  // as Describe writes them; "" when the file is ignored
 };
 
+void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.what; }
+
 class FontScannerCases : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(FontScannerCases, GivesTheseEntries) {
