@@ -106,7 +106,7 @@ struct TaskFree {
 
 // The token the engine speaks with: the named one, else the product's first,
 // else one made here for the catalogue's voice.
-VoiceToken* ChooseToken(const std::string& voice, std::optional<CLSID> classId) {
+VoiceToken* ChooseToken(const std::string& voice, const CLSID& classId) {
   std::vector<TokenInfo> tokens = ListTokens();
   std::string name = voice.empty() ? DefaultTokenName(tokens) : voice;
   if (!name.empty()) {
@@ -116,7 +116,7 @@ VoiceToken* ChooseToken(const std::string& voice, std::optional<CLSID> classId) 
     if (error == reg::kInvalidData) throw std::runtime_error(reg::LastProblem());
     throw std::runtime_error("unknown voice " + name + " (see sonvel voices)");
   }
-  return VoiceToken::InMemory("", classId ? platform::GuidToString(*classId) : std::string());
+  return VoiceToken::InMemory("", platform::GuidToString(classId));
 }
 
 std::optional<CLSID> TokenClassId(VoiceToken& token) {
@@ -163,15 +163,14 @@ int RunSay(const SayOptions& options) {
     UseFontsDirectory(options.fontsDirectory);
   }
 
-  std::optional<CLSID> classId = EngineClassId();
+  CLSID classId = EngineClassId();
   ComRef<VoiceToken> token{ChooseToken(options.voice, classId)};
-  if (std::optional<CLSID> fromToken = TokenClassId(*token.object)) classId = fromToken;
-  if (!classId) throw std::runtime_error("the engine's class is not known (register it with sonvel register)");
+  if (std::optional<CLSID> fromToken = TokenClassId(*token.object)) classId = *fromToken;
 
   EngineLibrary library(FindEngineLibrary(options.enginePath, classId));
   {
     ComRef<ISpTTSEngine> engine;
-    HRESULT result = library.CreateInstance(*classId, IID_ISpTTSEngine, engine.Out());
+    HRESULT result = library.CreateInstance(classId, IID_ISpTTSEngine, engine.Out());
     if (FAILED(result) || engine.object == nullptr) throw std::runtime_error("cannot create the engine (" + HresultText(result) + ")");
     ComRef<ISpObjectWithToken> withToken;
     result = engine.object->QueryInterface(IID_ISpObjectWithToken, withToken.Out());
