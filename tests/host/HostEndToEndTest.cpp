@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,8 @@ namespace reg = platform::registry;
 
 const std::string kHost = SONVEL_HOST;
 const std::string kFakeEngine = SONVEL_FAKE_ENGINE;
+const std::string kFontTool = SONVEL_FONT_TOOL;
+const std::string kTwoVoices = SONVEL_FIXTURES "/two-voices.txt";
 constexpr const char* kTokens = "SOFTWARE\\Microsoft\\Speech\\Voices\\Tokens";
 
 struct Result {
@@ -35,7 +38,8 @@ struct Result {
 // input from a file (or nothing).
 class Host : public RegistryFixture {
  protected:
-  Result Run(std::vector<std::string> args, const std::string& input = "") {
+  // With interruptAfterMs the host gets a Ctrl-C that long after its start.
+  Result Run(std::vector<std::string> args, const std::string& input = "", int interruptAfterMs = -1) {
     args.insert(args.begin(), kHost);
     std::string outPath = directory_ + "/stdout", errPath = directory_ + "/stderr", inPath = directory_ + "/stdin";
     WriteFile(inPath, input);
@@ -56,6 +60,10 @@ class Host : public RegistryFixture {
     }
     Result result;
     int status = 0;
+    if (interruptAfterMs >= 0) {
+      usleep(static_cast<useconds_t>(interruptAfterMs) * 1000);
+      kill(child, SIGINT);
+    }
     waitpid(child, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.out = ReadFile(outPath);
@@ -191,6 +199,36 @@ TEST_F(Host, AbortAfterEndsALongSpeech) {
   EXPECT_LT(wav.size(), 44u + 440000u);
   EXPECT_EQ(U32(wav, 40), wav.size() - 44);
   EXPECT_LT(seconds, 9.0);
+}
+
+TEST_F(Host, CtrlCAbortsThroughTheSiteAndKeepsTheFileWhole) {
+  Result r = Run({"say", "long text", "-o", "out.wav", "--engine", kFakeEngine}, "", 300);
+  EXPECT_EQ(r.status, 130) << r.err;
+  std::string wav = ReadFile(directory_ + "/out.wav");
+  EXPECT_GT(wav.size(), 44u);
+  EXPECT_LT(wav.size(), 44u + 440000u);
+  EXPECT_EQ(U32(wav, 40), wav.size() - 44);
+}
+
+TEST_F(Host, WithoutATokenTheCataloguesFirstVoiceSpeaks) {
+  std::filesystem::create_directory(directory_ + "/fonts");
+  ASSERT_EQ(std::system((kFontTool + " build " + kTwoVoices + " -o " + directory_ + "/fonts/two.snv").c_str()), 0);
+  Result r = Run({"say", "x", "-o", "out.wav", "--events", "ev.jsonl", "--fonts", "fonts", "--engine", kFakeEngine});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines = Lines(directory_ + "/ev.jsonl");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[1], Bookmark("voice:Sonvel Anna"));
+
+  reg::Key user;
+  ASSERT_EQ(user.Create(reg::Root::CurrentUser, "SOFTWARE\\Tervane\\Sonvel\\SAPI 5"), reg::kSuccess);
+  ASSERT_EQ(user.SetString("EnginePath", directory_ + "/fonts"), reg::kSuccess);
+  r = Run({"voices", "--engine", kFakeEngine});
+  ASSERT_EQ(r.status, 0) << r.err;
+  size_t anna = r.out.find("  Sonvel Anna\t" + directory_ + "/fonts/two.snv");
+  size_t bernd = r.out.find("  Sonvel Bernd\t");
+  EXPECT_NE(anna, std::string::npos) << r.out;
+  EXPECT_NE(bernd, std::string::npos) << r.out;
+  EXPECT_LT(anna, bernd);
 }
 
 TEST_F(Host, BadInputGivesOneLineAndStatusOne) {

@@ -20,6 +20,7 @@
 #include "platform/sapi/SapiInterfaces.h"
 #include "platform/sync/Event.h"
 #include "platform/sync/Thread.h"
+#include "tools/sonvel/Catalogue.h"
 #include "tools/sonvel/EngineLibrary.h"
 #include "tools/sonvel/EventLog.h"
 #include "tools/sonvel/HostSite.h"
@@ -106,7 +107,7 @@ struct TaskFree {
 
 // The token the engine speaks with: the named one, else the product's first,
 // else one made here for the catalogue's voice.
-VoiceToken* ChooseToken(const std::string& voice, const CLSID& classId) {
+VoiceToken* ChooseToken(const std::string& voice, const CLSID& classId, const std::string& explicitEngine) {
   std::vector<TokenInfo> tokens = ListTokens();
   std::string name = voice.empty() ? DefaultTokenName(tokens) : voice;
   if (!name.empty()) {
@@ -116,7 +117,9 @@ VoiceToken* ChooseToken(const std::string& voice, const CLSID& classId) {
     if (error == reg::kInvalidData) throw std::runtime_error(reg::LastProblem());
     throw std::runtime_error("unknown voice " + name + " (see sonvel voices)");
   }
-  return VoiceToken::InMemory("", platform::GuidToString(classId));
+  std::string directory = EngineDataDirectory(FindEngineLibrary(explicitEngine, classId));
+  std::vector<CatalogueVoice> voices = CatalogueVoices(directory);
+  return VoiceToken::InMemory(voices.empty() ? std::string() : voices.front().name, platform::GuidToString(classId));
 }
 
 std::optional<CLSID> TokenClassId(VoiceToken& token) {
@@ -164,7 +167,7 @@ int RunSay(const SayOptions& options) {
   }
 
   CLSID classId = EngineClassId();
-  ComRef<VoiceToken> token{ChooseToken(options.voice, classId)};
+  ComRef<VoiceToken> token{ChooseToken(options.voice, classId, options.enginePath)};
   if (std::optional<CLSID> fromToken = TokenClassId(*token.object)) classId = *fromToken;
 
   EngineLibrary library(FindEngineLibrary(options.enginePath, classId));
