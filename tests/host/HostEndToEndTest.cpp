@@ -188,6 +188,17 @@ TEST_F(Host, StandardInputToStandardOutput) {
   EXPECT_EQ(r.out.substr(44), audio);
 }
 
+TEST_F(Host, APipeGetsTheWholeFileWithItsSizes) {
+  std::string command = kHost + " say Hallo -o - --engine " + kFakeEngine + " | cat > " + directory_ + "/piped.wav";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::string wav = ReadFile(directory_ + "/piped.wav");
+  std::string audio = FakeAudio(u"Hallo");
+  ASSERT_EQ(wav.size(), 44 + audio.size());
+  EXPECT_EQ(U32(wav, 4), 36 + audio.size());
+  EXPECT_EQ(U32(wav, 40), audio.size());
+  EXPECT_EQ(wav.substr(44), audio);
+}
+
 TEST_F(Host, AbortAfterEndsALongSpeech) {
   auto start = std::chrono::steady_clock::now();
   Result r = Run({"say", "long text", "-o", "out.wav", "--abort-after", "100", "--engine", kFakeEngine});
@@ -291,8 +302,9 @@ TEST_F(Host, VoicesListsTheTokens) {
 #ifdef SONVEL_REAL_ENGINE
 // A fresh build: no registry, no voices, the engine built alongside.
 TEST_F(Host, TheBuiltEngineSpeaksOnAFreshBuild) {
-  Result r = Run({"say", "Hallo Welt.", "--events", "ev.jsonl", "-o", "out.wav"});
+  Result r = Run({"say", "Hallo Welt.", "--events", "ev.jsonl", "-o", "out.wav", "--trace", "trace.txt"});
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(ReadFile(directory_ + "/trace.txt").find("MainBase"), std::string::npos);
   std::string wav = ReadFile(directory_ + "/out.wav");
   ASSERT_GE(wav.size(), 44u);
   EXPECT_EQ(wav.substr(0, 4), "RIFF");

@@ -39,12 +39,14 @@ namespace {
 constexpr LANGID kGerman = 0x407;
 constexpr const char* kEngineKey = "SOFTWARE\\Tervane\\Sonvel\\SAPI 5";
 
-// Ctrl-C asks the running speak call to abort, through GetActions.
+// Ctrl-C asks the running speak call to abort, through GetActions; a second
+// one ends the program at once.
 std::atomic<HostSite*> interruptedSite{nullptr};
 volatile std::sig_atomic_t interrupted = 0;
 
 extern "C" void OnInterrupt(int) {
   interrupted = 1;
+  std::signal(SIGINT, SIG_DFL);
   HostSite* site = interruptedSite.load();
   if (site != nullptr) site->RequestAbort();
 }
