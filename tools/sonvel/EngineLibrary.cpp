@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "engine/sapi/EngineIds.h"
 #include "platform/com/Guid.h"
 #include "platform/registry/Registry.h"
 
@@ -68,12 +69,10 @@ HRESULT EngineLibrary::CreateInstance(REFCLSID classId, REFIID interfaceId, void
   return result;
 }
 
-std::string FindEngineLibrary(const std::string& explicitPath, const std::optional<CLSID>& classId) {
+std::string FindEngineLibrary(const std::string& explicitPath, const CLSID& classId) {
   if (!explicitPath.empty()) return explicitPath;
-  if (classId) {
-    std::string registered = RegisteredServer(*classId);
-    if (!registered.empty() && access(registered.c_str(), R_OK) == 0) return registered;
-  }
+  std::string registered = RegisteredServer(classId);
+  if (!registered.empty() && access(registered.c_str(), R_OK) == 0) return registered;
 #ifdef SONVEL_BUILT_ENGINE
   if (access(SONVEL_BUILT_ENGINE, R_OK) == 0) return SONVEL_BUILT_ENGINE;
 #endif
@@ -82,14 +81,14 @@ std::string FindEngineLibrary(const std::string& explicitPath, const std::option
   throw std::runtime_error("cannot find the engine library (name it with --engine FILE)");
 }
 
-std::optional<CLSID> EngineClassId() {
+CLSID EngineClassId() {
   reg::Key key;
   std::string text;
   if (key.Open(reg::Root::ClassesRoot, "SonvelSAPI.SonvelTTSEngine\\CLSID") == reg::kSuccess &&
       key.QueryString("", text) == reg::kSuccess) {
-    if (std::optional<CLSID> registered = platform::GuidFromString(text)) return registered;
+    if (std::optional<CLSID> registered = platform::GuidFromString(text)) return *registered;
   }
-  return std::nullopt;
+  return snv::CLSID_SonvelTTSEngine;
 }
 
 std::string HresultText(HRESULT result) {

@@ -41,10 +41,10 @@ class EngineLibrary {
 // Where the engine is: the explicit path; else the library registered for
 // the class; else the one built with this host; else the installed one
 // beside it.
-std::string FindEngineLibrary(const std::string& explicitPath, const std::optional<CLSID>& classId);
+std::string FindEngineLibrary(const std::string& explicitPath, const CLSID& classId);
 
 // The engine's class: the registered ProgID's, else the one it is built with.
-std::optional<CLSID> EngineClassId();
+CLSID EngineClassId();
 
 // "0x80004005".
 std::string HresultText(HRESULT result);

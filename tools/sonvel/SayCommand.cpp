@@ -20,6 +20,7 @@
 #include "platform/sapi/SapiInterfaces.h"
 #include "platform/sync/Event.h"
 #include "platform/sync/Thread.h"
+#include "tools/sonvel/Catalogue.h"
 #include "tools/sonvel/EngineLibrary.h"
 #include "tools/sonvel/EventLog.h"
 #include "tools/sonvel/HostSite.h"
@@ -38,12 +39,14 @@ namespace {
 constexpr LANGID kGerman = 0x407;
 constexpr const char* kEngineKey = "SOFTWARE\\Tervane\\Sonvel\\SAPI 5";
 
-// Ctrl-C asks the running speak call to abort, through GetActions.
+// Ctrl-C asks the running speak call to abort, through GetActions; a second
+// one ends the program at once.
 std::atomic<HostSite*> interruptedSite{nullptr};
 volatile std::sig_atomic_t interrupted = 0;
 
 extern "C" void OnInterrupt(int) {
   interrupted = 1;
+  std::signal(SIGINT, SIG_DFL);
   HostSite* site = interruptedSite.load();
   if (site != nullptr) site->RequestAbort();
 }
@@ -106,7 +109,7 @@ struct TaskFree {
 
 // The token the engine speaks with: the named one, else the product's first,
 // else one made here for the catalogue's voice.
-VoiceToken* ChooseToken(const std::string& voice, std::optional<CLSID> classId) {
+VoiceToken* ChooseToken(const std::string& voice, const CLSID& classId, const std::string& explicitEngine) {
   std::vector<TokenInfo> tokens = ListTokens();
   std::string name = voice.empty() ? DefaultTokenName(tokens) : voice;
   if (!name.empty()) {
@@ -116,7 +119,9 @@ VoiceToken* ChooseToken(const std::string& voice, std::optional<CLSID> classId) 
     if (error == reg::kInvalidData) throw std::runtime_error(reg::LastProblem());
     throw std::runtime_error("unknown voice " + name + " (see sonvel voices)");
   }
-  return VoiceToken::InMemory("", classId ? platform::GuidToString(*classId) : std::string());
+  std::string directory = EngineDataDirectory(FindEngineLibrary(explicitEngine, classId));
+  std::vector<CatalogueVoice> voices = CatalogueVoices(directory);
+  return VoiceToken::InMemory(voices.empty() ? std::string() : voices.front().name, platform::GuidToString(classId));
 }
 
 std::optional<CLSID> TokenClassId(VoiceToken& token) {
@@ -163,15 +168,14 @@ int RunSay(const SayOptions& options) {
     UseFontsDirectory(options.fontsDirectory);
   }
 
-  std::optional<CLSID> classId = EngineClassId();
-  ComRef<VoiceToken> token{ChooseToken(options.voice, classId)};
-  if (std::optional<CLSID> fromToken = TokenClassId(*token.object)) classId = fromToken;
-  if (!classId) throw std::runtime_error("the engine's class is not known (register it with sonvel register)");
+  CLSID classId = EngineClassId();
+  ComRef<VoiceToken> token{ChooseToken(options.voice, classId, options.enginePath)};
+  if (std::optional<CLSID> fromToken = TokenClassId(*token.object)) classId = *fromToken;
 
   EngineLibrary library(FindEngineLibrary(options.enginePath, classId));
   {
     ComRef<ISpTTSEngine> engine;
-    HRESULT result = library.CreateInstance(*classId, IID_ISpTTSEngine, engine.Out());
+    HRESULT result = library.CreateInstance(classId, IID_ISpTTSEngine, engine.Out());
     if (FAILED(result) || engine.object == nullptr) throw std::runtime_error("cannot create the engine (" + HresultText(result) + ")");
     ComRef<ISpObjectWithToken> withToken;
     result = engine.object->QueryInterface(IID_ISpObjectWithToken, withToken.Out());

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/sonvel/Catalogue.h"
 #include "tools/sonvel/CommandLine.h"
 #include "tools/sonvel/EngineLibrary.h"
 #include "tools/sonvel/SayCommand.h"
@@ -14,7 +15,12 @@
 namespace sonvel {
 namespace {
 
-int ListVoices() {
+int ListVoices(const Command& command) {
+  std::string directory = EngineDataDirectory(FindEngineLibrary(command.say.enginePath, EngineClassId()));
+  std::vector<CatalogueVoice> voices = CatalogueVoices(directory);
+  std::printf("Catalogue (%s):\n", directory.c_str());
+  if (voices.empty()) std::printf("  (none)\n");
+  for (const CatalogueVoice& voice : voices) std::printf("  %s\t%s\n", voice.name.c_str(), voice.file.c_str());
   std::vector<TokenInfo> tokens = ListTokens();
   std::printf("Voice tokens (HKEY_LOCAL_MACHINE\\%s):\n", kVoiceTokensKey);
   if (tokens.empty()) std::printf("  (none)\n");
@@ -46,7 +52,7 @@ int Run(const std::vector<std::string>& arguments) {
     return 0;
   }
   if (command.name == "say") return RunSay(command.say);
-  if (command.name == "voices") return ListVoices();
+  if (command.name == "voices") return ListVoices(command);
   return Registration(command);
 }
 
