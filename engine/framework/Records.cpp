@@ -8,6 +8,7 @@
 #include "engine/framework/ByteOrder.h"
 #include "engine/framework/PackedNumber.h"
 #include "engine/framework/ToneCode.h"
+#include "platform/debug/PrintfFormat.h"
 
 namespace snv::rec {
 
@@ -329,7 +330,7 @@ bool ReadDefineAP(const Record& r, DefineAP& value) {
 
 namespace {
 
-std::string Formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Formatted(const char* format, ...) SONVEL_PRINTF_FORMAT(1, 2);
 
 std::string Formatted(const char* format, ...) {
   char text[2048];

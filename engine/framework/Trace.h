@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/debug/PrintfFormat.h"
+
 // The trace facility. Off by default: nothing is formatted and the dump
 // operations cost one test of TraceOn(). Switched on from the environment
 // (SONVEL_TRACE=FILE, SONVEL_TRACE_LEVEL=N, SONVEL_TRACE_MASK=HEX) when an
@@ -27,9 +29,9 @@ inline constexpr int TraceLevelFull = 9;
 bool TraceOn();
 
 void Trace(uint32_t categories, int level, const char* prefix, const char* format, ...)
-    __attribute__((format(printf, 4, 5)));
+    SONVEL_PRINTF_FORMAT(4, 5);
 void TraceHex(uint32_t categories, int level, const char* prefix, const void* bytes, size_t n);
-void DebugOut(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void DebugOut(int level, const char* format, ...) SONVEL_PRINTF_FORMAT(2, 3);
 
 // Starts tracing into a file (replacing it); false when it cannot be opened.
 bool TraceStart(const std::string& path, int level, uint32_t mask = TraceAll);
