@@ -60,7 +60,15 @@ TEST_F(ChainTest, AUnitStreamPassesAllElevenModulesUnchanged) {
   std::vector<uint8_t> units = OneTextUnit(text_);
   ASSERT_EQ(engine_.Process(units.data(), static_cast<uint32_t>(units.size())), 1);
   ASSERT_EQ(delivery_.streams.size(), 1u);
-  EXPECT_EQ(delivery_.streams[0], units);
+  // The records arrive as sent; the text reference is no sound and stops
+  // where audio is made (MSeg2AudioBase).
+  UnitWriter w;
+  Stream recordsOnly;
+  rec::AddOffsetLength(w, rec::MsgSentence, 0, static_cast<int32_t>(text_.size()));
+  w.FlushUnit(recordsOnly);
+  EXPECT_EQ(delivery_.streams[0], std::vector<uint8_t>(recordsOnly.Data(), recordsOnly.Data() + recordsOnly.Length()));
+  std::vector<Base*> modules = engine_.Modules();
+  EXPECT_EQ(modules[6]->LastData(), units.data());  // Phon2MSegBase handed on the unit as it came
 }
 
 TEST_F(ChainTest, AbortStopsTheChainUntilReset) {
