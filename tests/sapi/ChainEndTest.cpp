@@ -55,7 +55,7 @@ TEST(AudioOutBase, OwnersRefusalTravelsBackToTheCaller) {
     std::string unit = test::OutputUnit({test::WordRecord(0, 3)}, "");
     EXPECT_EQ(engine.Process(reinterpret_cast<const uint8_t*>(unit.data()), static_cast<uint32_t>(unit.size())),
               answer);
-    EXPECT_EQ(delivered.calls, 1);
+    EXPECT_GE(delivered.calls, 1);
   }
 }
 

@@ -185,10 +185,14 @@ TEST_F(ExportsTest, EngineMadeThroughTheExportsSpeaksEventsButNoTextAsSound) {
   list.Speak(u"Guten Tag.");
   ASSERT_EQ(engine->Speak(0, SPDFID_WaveFormatEx, nullptr, list.First(), &site), S_OK);
   EXPECT_TRUE(site.Writes().empty());
-  auto events = site.Events();
-  ASSERT_FALSE(events.empty());
-  EXPECT_EQ(events[0].id, SPEI_TTS_BOOKMARK);
-  EXPECT_EQ(events[0].text, u"Anfang");
+  int bookmarks = 0;
+  for (const SiteEvent& e : site.Events()) {
+    if (e.id != SPEI_TTS_BOOKMARK) continue;
+    ++bookmarks;
+    EXPECT_EQ(e.text, u"Anfang");
+    EXPECT_EQ(e.audioOffset, 0u);
+  }
+  EXPECT_EQ(bookmarks, 1);
   engine->Release();
   factory->Release();
 }
