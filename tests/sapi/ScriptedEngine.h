@@ -72,6 +72,17 @@ class ScriptedEngine : public MainBase {
   std::vector<std::vector<std::string>> described;
   std::vector<std::string> script;
   int scriptSent = 0;
+  // The names of the voices selected from outside, in order (selecting a
+  // voice selects its components through the same operation).
+  std::vector<std::string> selected;
+
+  int SelectVoice(const CatalogueEntry& entry) override {
+    if (selecting_ == 0) selected.push_back(entry.name);
+    ++selecting_;
+    int result = MainBase::SelectVoice(entry);
+    --selecting_;
+    return result;
+  }
 
   int Process(const uint8_t* units, uint32_t length) override {
     received.emplace_back(reinterpret_cast<const char*>(units), length);
@@ -112,6 +123,8 @@ class ScriptedEngine : public MainBase {
   }
 
  private:
+  int selecting_ = 0;
+
   // A text stream: some unit refers to text or carries a bookmark.
   static bool IsTextStream(const uint8_t* units, uint32_t length) {
     UnitReader reader(units, length);
