@@ -102,8 +102,10 @@ HRESULT SonvelTTSEngine::Initialize() {
 }
 
 void SonvelTTSEngine::LoadCatalogue() {
-  // The engine's font catalogue arrives with MainBase's font loading.
   catalogue_.clear();
+  if (dataDirectory_.empty()) return;
+  engine_->LoadFonts(dataDirectory_);
+  catalogue_ = engine_->Catalogue();
 }
 
 void SonvelTTSEngine::Teardown() {
@@ -393,8 +395,9 @@ void SonvelTTSEngine::DeliverBookmark(const uint8_t* name, uint32_t size) {
     PutEntry(RingBookmark, name, size);
     return;
   }
-  const char* text = reinterpret_cast<const char*>(name);
-  platform::WideString wide = platform::WideFromAnsi(text, strnlen(text, size));
+  const void* end = std::memchr(name, 0, size);
+  uint32_t length = end != nullptr ? static_cast<uint32_t>(static_cast<const uint8_t*>(end) - name) : size;
+  platform::WideString wide = platform::WideFromAnsi(reinterpret_cast<const char*>(name), length);
   wide.push_back(0);
   PutEntry(RingBookmark, wide.data(), static_cast<uint32_t>(wide.size() * sizeof(WCHAR)));
 }

@@ -45,6 +45,17 @@ class FragmentList {
   std::deque<std::u16string> texts_;
 };
 
+// An engine object around a scripted engine, which stays reachable.
+inline ISpTTSEngine* CreateScriptedEngine(ScriptedEngine*& scripted) {
+  auto engine = std::make_unique<ScriptedEngine>();
+  scripted = engine.get();
+  ISpTTSEngine* tts = nullptr;
+  HRESULT result =
+      SonvelTTSEngine::Create(nullptr, IID_ISpTTSEngine, reinterpret_cast<void**>(&tts), std::move(engine));
+  EXPECT_EQ(result, S_OK);
+  return tts;
+}
+
 // An engine object around a scripted engine, with a private registry and a
 // wave output that accepts every format.
 class EngineFixture : public RegistryFixture {
@@ -61,14 +72,7 @@ class EngineFixture : public RegistryFixture {
     RegistryFixture::TearDown();
   }
 
-  static ISpTTSEngine* CreateEngine(ScriptedEngine*& scripted) {
-    auto engine = std::make_unique<ScriptedEngine>();
-    scripted = engine.get();
-    ISpTTSEngine* tts = nullptr;
-    HRESULT result = SonvelTTSEngine::Create(nullptr, IID_ISpTTSEngine, reinterpret_cast<void**>(&tts), std::move(engine));
-    EXPECT_EQ(result, S_OK);
-    return tts;
-  }
+  static ISpTTSEngine* CreateEngine(ScriptedEngine*& scripted) { return CreateScriptedEngine(scripted); }
 
   HRESULT Speak(FragmentList& list, DWORD flags = 0) { return SpeakOn(tts_, list, flags); }
   HRESULT SpeakOn(ISpTTSEngine* tts, FragmentList& list, DWORD flags = 0) {

@@ -9,9 +9,10 @@
 #include "engine/framework/TextReference.h"
 #include "engine/framework/Unit.h"
 
-// An engine that records every stream it is given. With a script, a text
-// stream is not run through the chain: the scripted output streams go to the
-// chain's last module instead, one per call, as synthesis would send them.
+// An engine that records every stream it is given. With a script, nothing
+// runs through the chain: for a text stream the scripted output streams go
+// to the chain's last module instead, one per call, as synthesis would send
+// them.
 
 namespace snv::test {
 
@@ -71,11 +72,23 @@ class ScriptedEngine : public MainBase {
   std::vector<std::vector<std::string>> described;
   std::vector<std::string> script;
   int scriptSent = 0;
+  // The names of the voices selected from outside, in order (selecting a
+  // voice selects its components through the same operation).
+  std::vector<std::string> selected;
+
+  int SelectVoice(const CatalogueEntry& entry) override {
+    if (selecting_ == 0) selected.push_back(entry.name);
+    ++selecting_;
+    int result = MainBase::SelectVoice(entry);
+    --selecting_;
+    return result;
+  }
 
   int Process(const uint8_t* units, uint32_t length) override {
     received.emplace_back(reinterpret_cast<const char*>(units), length);
     described.push_back(DescribeUnits(received.back()));
-    if (script.empty() || !IsTextStream(units, length)) return MainBase::Process(units, length);
+    if (script.empty()) return MainBase::Process(units, length);
+    if (!IsTextStream(units, length)) return 1;
     for (const std::string& output : script) {
       // As every module of the chain does: nothing passes once aborted.
       if (IsAborted()) return 0;
@@ -110,6 +123,8 @@ class ScriptedEngine : public MainBase {
   }
 
  private:
+  int selecting_ = 0;
+
   // A text stream: some unit refers to text or carries a bookmark.
   static bool IsTextStream(const uint8_t* units, uint32_t length) {
     UnitReader reader(units, length);

@@ -14,7 +14,7 @@
 
 namespace snv::test {
 
-class TestDataKey : public ISpObjectToken {
+class TestDataKey final : public ISpObjectToken {
  public:
   std::map<std::string, std::string> values;  // 8-bit names and values
   std::map<std::string, std::unique_ptr<TestDataKey>> subkeys;
