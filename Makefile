@@ -84,8 +84,8 @@ windows: deps-windows
 	cmake --preset windows-x64 >/dev/null
 	cmake --build --preset windows-x64 -j $(JOBS)
 
-test-windows: windows deps-wine
-	tests/windows/run-wine.sh build/windows-x86 build/windows-x64
+test-windows: build windows deps-wine
+	tests/windows/run-wine.sh build/windows-x86 build/windows-x64 build/release/tools/snvfont/snvfont
 
 clean:
 	rm -rf build

@@ -1,9 +1,13 @@
 // Drives SonvelSAPI.dll through COM exactly as SAPI does: class factory,
 // token, output format, Speak with a site of our own. Run after the DLL has
-// been registered: ComClient <path of SonvelSAPI.dll> <trace file>.
+// been registered:
+//   ComClient <SonvelSAPI.dll> <trace file> <machine voices> <user voices>
+// where the machine folder holds the voices "Sonvel Anna" and "Sonvel Bernd"
+// and the user folder "Sonvel Carla".
 
 #include <windows.h>
 #include <oleauto.h>
+#include <sperror.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -226,7 +230,7 @@ void CheckUnregisterAndRegister(Checks& checks, const Library& library, REFCLSID
   CheckRegistered(checks, library, clsid);
 }
 
-TestToken* MakeToken(const std::wstring& clsidText, const std::wstring& name) {
+TestToken* MakeToken(const std::wstring& clsidText, const std::wstring& name, bool withVendor = true) {
   auto* token = new TestToken();
   token->SetValue(L"", name);
   token->SetValue(L"CLSID", clsidText);
@@ -235,7 +239,7 @@ TestToken* MakeToken(const std::wstring& clsidText, const std::wstring& name) {
   attributes.SetValue(L"Gender", L"Female");
   attributes.SetValue(L"Age", L"Adult");
   attributes.SetValue(L"Language", L"407");
-  attributes.SetValue(L"Vendor", L"Tervane");
+  if (withVendor) attributes.SetValue(L"Vendor", L"Tervane");
   return token;
 }
 
@@ -495,6 +499,63 @@ void CheckSpeakStreams(Checks& checks, const std::string& trace) {
   }
 }
 
+// EnginePath below "SOFTWARE\\Tervane\\Sonvel\\SAPI 5"; an empty folder
+// removes the value.
+void SetEnginePath(HKEY root, const std::wstring& folder) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(root, L"SOFTWARE\\Tervane\\Sonvel\\SAPI 5", 0, nullptr, 0, KEY_ALL_ACCESS | kView, nullptr,
+                      &key, nullptr) != ERROR_SUCCESS) {
+    return;
+  }
+  if (folder.empty()) {
+    RegDeleteValueW(key, L"EnginePath");
+  } else {
+    RegSetValueExW(key, L"EnginePath", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                   static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+  }
+  RegCloseKey(key);
+}
+
+// The engine reads its data folder at creation, HKEY_CURRENT_USER before
+// HKEY_LOCAL_MACHINE, and selects a token's voice by its exact name. The
+// tokens lack "Vendor": GetObjectToken answers S_OK only when it selected a
+// voice, else the failed read's SPERR_NOT_FOUND.
+void CheckDataFolder(Checks& checks, REFCLSID clsid, const std::wstring& machineFolder,
+                     const std::wstring& userFolder) {
+  struct Case {
+    bool userFolderSet;
+    const wchar_t* voice;
+    HRESULT expected;
+  };
+  const Case table[] = {
+      {false, L"Sonvel Anna", S_OK},
+      {false, L"Sonvel Bernd", S_OK},
+      {false, L"sonvel anna", SPERR_NOT_FOUND},
+      {false, L"Sonvel Carla", SPERR_NOT_FOUND},
+      {true, L"Sonvel Carla", S_OK},
+      {true, L"Sonvel Anna", SPERR_NOT_FOUND},
+  };
+  SetEnginePath(HKEY_LOCAL_MACHINE, machineFolder);
+  for (const Case& row : table) {
+    SetEnginePath(HKEY_CURRENT_USER, row.userFolderSet ? userFolder : L"");
+    std::string what = std::string(row.userFolderSet ? "with" : "without") + " a user folder, voice " +
+                       Narrow(row.voice);
+    ISpObjectWithToken* engine = nullptr;
+    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, __uuidof(ISpObjectWithToken),
+                                  reinterpret_cast<void**>(&engine));
+    if (!checks.ExpectResult(hr, S_OK, what + ": the engine")) continue;
+    TestToken* token = MakeToken(GuidText(clsid), row.voice, false);
+    engine->SetObjectToken(token);
+    ISpObjectToken* held = nullptr;
+    checks.ExpectResult(engine->GetObjectToken(&held), row.expected, what);
+    if (held != nullptr) held->Release();
+    engine->Release();
+    token->Release();
+  }
+  SetEnginePath(HKEY_CURRENT_USER, L"");
+  SetEnginePath(HKEY_LOCAL_MACHINE, L"");
+}
+
 void CheckUnload(Checks& checks, const Library& library, ISpTTSEngine*& engine) {
   checks.ExpectResult(library.canUnloadNow(), S_FALSE, "DllCanUnloadNow while an engine lives");
   engine->Release();
@@ -529,8 +590,8 @@ void CheckClassObject(Checks& checks, const Library& library, REFCLSID clsid) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc < 3) {
-    std::printf("usage: ComClient <SonvelSAPI.dll> <trace file>\n");
+  if (argc < 5) {
+    std::printf("usage: ComClient <SonvelSAPI.dll> <trace file> <machine voices> <user voices>\n");
     return 2;
   }
   const std::wstring dllPath = argv[1];
@@ -561,6 +622,7 @@ int wmain(int argc, wchar_t** argv) {
         CheckSpeakArguments(checks, engine);
         CheckAbort(checks, engine);
         CheckUnload(checks, library, engine);
+        CheckDataFolder(checks, clsid, argv[3], argv[4]);
       }
       if (library.unregisterServer != nullptr && library.registerServer != nullptr) {
         CheckUnregisterAndRegister(checks, library, clsid);

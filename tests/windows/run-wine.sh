@@ -2,11 +2,14 @@
 # The Windows DLLs under test: the exports and imports of both, then the
 # 32-bit one registered with regsvr32 in a fresh 32-bit Wine prefix, driven
 # through COM by ComClient, and unregistered again.
-#   run-wine.sh <32-bit build folder> <64-bit build folder>
+#   run-wine.sh <32-bit build folder> <64-bit build folder> <snvfont>
+# snvfont (a Linux build) makes the client's voice folders from the fixture.
 set -uo pipefail
 
 x86=$(realpath "$1")
 x64=$(realpath "$2")
+snvfont=$(realpath "$3")
+fixtures=$(realpath "$(dirname "$0")/../fixtures")
 passed=0
 failed=0
 
@@ -59,6 +62,15 @@ rm -rf "$WINEPREFIX"
 check "a fresh Wine prefix" wine wineboot --init
 wineserver --wait
 
+# Two data folders: the machine's with "Sonvel Anna" and "Sonvel Bernd", the
+# user's with the same font under other names.
+voices="$x86/wine-voices"
+rm -rf "$voices"
+mkdir -p "$voices/machine" "$voices/user"
+check "the machine's voices build" "$snvfont" build "$fixtures/two-voices.txt" -o "$voices/machine/two.snv"
+sed -e 's/Sonvel Anna/Sonvel Carla/' -e 's/Sonvel Bernd/Sonvel Dora/' "$fixtures/two-voices.txt" >"$voices/user.txt"
+check "the user's voices build" "$snvfont" build "$voices/user.txt" -o "$voices/user/two.snv"
+
 dll=$(winepath -w "$x86/engine/sapi/SonvelSAPI.dll")
 client="$x86/tests/windows/ComClient.exe"
 trace=$(winepath -w "$x86/wine-trace.txt")
@@ -72,7 +84,8 @@ clsid=$(class_id)
 check "the ProgID names a class" test -n "$clsid"
 check "the class's server is the DLL" serves_dll "$clsid"
 echo "ComClient:"
-check "the COM client passes" wine "$client" "$dll" "$trace"
+check "the COM client passes" wine "$client" "$dll" "$trace" "$(winepath -w "$voices/machine")" \
+  "$(winepath -w "$voices/user")"
 check "regsvr32 /u unregisters the DLL" wine regsvr32 /u /s "$dll"
 check "the class registration is gone" bash -c '! wine reg query "HKCR\\SonvelSAPI.SonvelTTSEngine" >/dev/null 2>&1'
 check "the class key is gone" bash -c "! wine reg query 'HKCR\\CLSID\\$clsid' >/dev/null 2>&1"
