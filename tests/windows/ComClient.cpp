@@ -386,6 +386,54 @@ void CheckSpeak(Checks& checks, ISpTTSEngine* engine) {
   }
 }
 
+// Bookmark names reach the site as UTF-16 text of at most 255 characters,
+// and phonemes as events that name the one before.
+void CheckBookmarksAndPhonemes(Checks& checks, ISpTTSEngine* engine) {
+  std::wstring longName;
+  for (int i = 0; i < 300; ++i) longName.push_back(static_cast<wchar_t>(L'A' + i % 26));
+  const std::wstring names[] = {L"Marke1", L"", L"Gr\u00F6\u00DFe", longName};
+  std::vector<SPVTEXTFRAG> fragments;
+  for (const std::wstring& name : names) fragments.push_back(BookmarkFragment(name.c_str()));
+  SPPHONEID phones[] = {5, 7, 0x1234, 0};
+  SPVTEXTFRAG pronounce{};
+  pronounce.State.eAction = SPVA_Pronounce;
+  pronounce.State.Volume = 100;
+  pronounce.State.pPhoneIds = phones;
+  fragments.push_back(pronounce);
+  for (size_t i = 0; i + 1 < fragments.size(); ++i) fragments[i].pNext = &fragments[i + 1];
+
+  RecordingSite site;
+  HRESULT hr = engine->Speak(0, SPDFID_WaveFormatEx, nullptr, fragments.data(), &site);
+  checks.Expect(hr == S_OK || hr == S_FALSE, "Speak with bookmarks and phonemes");
+  std::vector<std::wstring> marks;
+  std::vector<RecordingSite::Event> phonemes;
+  for (const RecordingSite::Event& event : site.Events()) {
+    if (event.event.eEventId == SPEI_TTS_BOOKMARK) {
+      marks.push_back(event.text);
+      checks.ExpectEqual(static_cast<long long>(event.event.wParam), static_cast<long long>(event.text.size()),
+                         "a bookmark's length is its name's characters");
+    }
+    if (event.event.eEventId == SPEI_PHONEME) phonemes.push_back(event);
+  }
+  if (checks.ExpectEqual(static_cast<long long>(marks.size()), 4, "one event per bookmark")) {
+    for (size_t i = 0; i < 4; ++i) {
+      checks.Expect(marks[i] == names[i].substr(0, 255), "bookmark " + std::to_string(i + 1) + "'s name");
+    }
+  }
+  // The engine's phonemes are one byte: 0x1234 arrives as 0x34.
+  const WPARAM expected[] = {5, 7, 0x34};
+  if (checks.ExpectEqual(static_cast<long long>(phonemes.size()), 3, "one event per phoneme")) {
+    for (size_t i = 0; i < 3; ++i) {
+      checks.ExpectEqual(static_cast<long long>(phonemes[i].event.wParam & 0xFFFF), static_cast<long long>(expected[i]),
+                         "phoneme " + std::to_string(i + 1));
+      checks.ExpectEqual(static_cast<long long>(phonemes[i].event.lParam),
+                         i == 0 ? 0 : static_cast<long long>(expected[i - 1]), "the phoneme before it");
+    }
+    checks.ExpectEqual(static_cast<long long>(phonemes[0].event.wParam >> 16), 10, "the first phoneme's duration");
+  }
+  CheckEventOffsets(checks, site, "bookmarks and phonemes");
+}
+
 void CheckSpeakArguments(Checks& checks, ISpTTSEngine* engine) {
   SPVTEXTFRAG speak = SpeakFragment(L"Hallo");
   RecordingSite site;
@@ -619,6 +667,7 @@ int wmain(int argc, wchar_t** argv) {
         CheckToken(checks, engine, clsid);
         CheckOutputFormat(checks, engine);
         CheckSpeak(checks, engine);
+        CheckBookmarksAndPhonemes(checks, engine);
         CheckSpeakArguments(checks, engine);
         CheckAbort(checks, engine);
         CheckUnload(checks, library, engine);
