@@ -102,8 +102,8 @@ bool PcmPlayer::Open(uint32_t sampleRate, uint16_t bitsPerSample, uint16_t chann
   format.wBitsPerSample = bitsPerSample;
   format.nBlockAlign = static_cast<WORD>(channels * (bitsPerSample / 8));
   format.nAvgBytesPerSec = sampleRate * format.nBlockAlign;
-  MMRESULT result = waveOutOpen(&device->wave, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(device->doneEvent),
-                                0, CALLBACK_EVENT);
+  MMRESULT result = waveOutOpen(&device->wave, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(device->doneEvent), 0,
+                                CALLBACK_EVENT);
   if (result != MMSYSERR_NOERROR) {
     device->wave = nullptr;
     problem = result == WAVERR_BADFORMAT ? "the sound output refuses the format"

@@ -39,7 +39,8 @@ long Note(long result, Root root, const std::string& path) {
   if (result == kSuccess) {
     problem.clear();
   } else {
-    problem = std::string(RootName(root)) + (path.empty() ? "" : "\\") + path + ": system error " + std::to_string(result);
+    problem =
+        std::string(RootName(root)) + (path.empty() ? "" : "\\") + path + ": system error " + std::to_string(result);
   }
   return result;
 }
@@ -249,7 +250,8 @@ long DeleteTree(Root root, std::string_view path) {
   std::string leaf = cut == std::string::npos ? text : text.substr(cut + 1);
   HKEY parentKey = nullptr;
   std::wstring parentWide = Wide(parent);
-  LONG result = RegOpenKeyExW(SystemRoot(root), parentWide.c_str(), 0, KEY_READ | KEY_WRITE | DELETE | kView, &parentKey);
+  LONG result =
+      RegOpenKeyExW(SystemRoot(root), parentWide.c_str(), 0, KEY_READ | KEY_WRITE | DELETE | kView, &parentKey);
   if (result != ERROR_SUCCESS) return Note(result, root, text);
   std::wstring leafWide = Wide(leaf);
   // With a subkey name, RegDeleteTree removes that key itself as well.

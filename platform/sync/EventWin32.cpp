@@ -11,7 +11,8 @@ struct Event::State {
 };
 
 Event::Event(Kind kind, bool initiallySet) : state_(std::make_unique<State>()) {
-  state_->handle = CreateEventW(nullptr, kind == Kind::ManualReset ? TRUE : FALSE, initiallySet ? TRUE : FALSE, nullptr);
+  state_->handle =
+      CreateEventW(nullptr, kind == Kind::ManualReset ? TRUE : FALSE, initiallySet ? TRUE : FALSE, nullptr);
   if (state_->handle == nullptr) throw std::bad_alloc();
 }
 

@@ -34,7 +34,8 @@ inline constexpr HRESULT SPERR_ALREADY_INITIALIZED = static_cast<HRESULT>(0x8004
 // defines them, SapiGuids.cpp does.
 
 // {9880499B-CCE9-11D2-B503-00C04F797396}
-inline constexpr IID IID_ISpTTSEngineSite = {0x9880499B, 0xCCE9, 0x11D2, {0xB5, 0x03, 0x00, 0xC0, 0x4F, 0x79, 0x73, 0x96}};
+inline constexpr IID IID_ISpTTSEngineSite = {
+    0x9880499B, 0xCCE9, 0x11D2, {0xB5, 0x03, 0x00, 0xC0, 0x4F, 0x79, 0x73, 0x96}};
 // {A74D7C8E-4CC5-4F2F-A6EB-804DEE18500E}
 inline constexpr IID IID_ISpTTSEngine = {0xA74D7C8E, 0x4CC5, 0x4F2F, {0xA6, 0xEB, 0x80, 0x4D, 0xEE, 0x18, 0x50, 0x0E}};
 
@@ -51,7 +52,8 @@ struct ISpTTSEngine : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Speak(DWORD dwSpeakFlags, REFGUID rguidFormatId, const WAVEFORMATEX* pWaveFormatEx,
                                           const SPVTEXTFRAG* pTextFragList, ISpTTSEngineSite* pOutputSite) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetOutputFormat(const GUID* pTargetFmtId, const WAVEFORMATEX* pTargetWaveFormatEx,
-                                                    GUID* pOutputFormatId, WAVEFORMATEX** ppCoMemOutputWaveFormatEx) = 0;
+                                                    GUID* pOutputFormatId,
+                                                    WAVEFORMATEX** ppCoMemOutputWaveFormatEx) = 0;
 };
 
 #ifdef __CRT_UUID_DECL

@@ -44,8 +44,8 @@ int wmain(int argc, wchar_t** argv) {
       CheckClassObject(checks, library, clsid);
 
       ISpTTSEngine* engine = nullptr;
-      HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_ISpTTSEngine,
-                                    reinterpret_cast<void**>(&engine));
+      HRESULT hr =
+          CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_ISpTTSEngine, reinterpret_cast<void**>(&engine));
       if (checks.ExpectResult(hr, S_OK, "CoCreateInstance of the engine class")) {
         CheckToken(checks, engine, clsid);
         CheckOutputFormat(checks, engine);
@@ -70,4 +70,3 @@ int wmain(int argc, wchar_t** argv) {
   checks.PrintSummary();
   return checks.Failed() == 0 ? 0 : 1;
 }
-

@@ -20,4 +20,3 @@ EngineLibrary LoadEngineLibrary(Checks& checks, const std::wstring& path) {
   checks.Expect(library.getClassObject != nullptr, "the DLL exports DllGetClassObject");
   return library;
 }
-

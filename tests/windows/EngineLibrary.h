@@ -19,5 +19,4 @@ struct EngineLibrary {
   ClassObjectFunction getClassObject = nullptr;
 };
 
-
 EngineLibrary LoadEngineLibrary(Checks& checks, const std::wstring& path);

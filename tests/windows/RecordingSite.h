@@ -14,8 +14,8 @@ class RecordingSite final : public ISpTTSEngineSite {
  public:
   struct Event {
     SPEVENT event;
-    std::wstring text;           // a string parameter, copied
-    ULONGLONG bytesBefore = 0;   // audio bytes written when the event came
+    std::wstring text;          // a string parameter, copied
+    ULONGLONG bytesBefore = 0;  // audio bytes written when the event came
   };
 
   RecordingSite() = default;

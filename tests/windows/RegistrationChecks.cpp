@@ -21,7 +21,8 @@ bool KeyExists(const std::wstring& path) {
 // The string value, or "<missing>".
 std::wstring ClassesValue(const std::wstring& path, const wchar_t* name) {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ | kRegistryView, &key) != ERROR_SUCCESS) return L"<missing>";
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ | kRegistryView, &key) != ERROR_SUCCESS)
+    return L"<missing>";
   wchar_t buffer[1024] = {};
   DWORD size = sizeof buffer - sizeof(wchar_t);
   DWORD type = 0;
@@ -198,4 +199,3 @@ void CheckClassObject(Checks& checks, const EngineLibrary& library, REFCLSID cls
   checks.ExpectResult(library.getClassObject(clsid, IID_IClassFactory, nullptr), E_POINTER,
                       "DllGetClassObject without an out pointer");
 }
-

@@ -80,7 +80,6 @@ void CheckOutputFormat(Checks& checks, ISpTTSEngine* engine) {
                       "GetOutputFormat without a wave format pointer");
 }
 
-
 void CheckSpeak(Checks& checks, ISpTTSEngine* engine) {
   const wchar_t* text = L"Hallo";
   SPVTEXTFRAG bookmark = BookmarkFragment(L"Marke1");
@@ -281,4 +280,3 @@ void CheckSpeakStreams(Checks& checks, const std::string& trace) {
     checks.ExpectEqual(unit.dataLength, table[i].dataLength, what + ": DATA length");
   }
 }
-

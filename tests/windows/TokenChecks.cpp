@@ -73,7 +73,6 @@ void CheckToken(Checks& checks, ISpTTSEngine* engine, REFCLSID clsid) {
   withToken->Release();
 }
 
-
 // The engine reads its data folder at creation, HKEY_CURRENT_USER before
 // HKEY_LOCAL_MACHINE, and selects a token's voice by its exact name. The
 // tokens lack "Vendor": GetObjectToken answers S_OK only when it selected a
@@ -96,8 +95,8 @@ void CheckDataFolder(Checks& checks, REFCLSID clsid, const std::wstring& machine
   SetEnginePath(HKEY_LOCAL_MACHINE, machineFolder);
   for (const Case& row : table) {
     SetEnginePath(HKEY_CURRENT_USER, row.userFolderSet ? userFolder : L"");
-    std::string what = std::string(row.userFolderSet ? "with" : "without") + " a user folder, voice " +
-                       Narrow(row.voice);
+    std::string what =
+        std::string(row.userFolderSet ? "with" : "without") + " a user folder, voice " + Narrow(row.voice);
     ISpObjectWithToken* engine = nullptr;
     HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, __uuidof(ISpObjectWithToken),
                                   reinterpret_cast<void**>(&engine));
@@ -113,4 +112,3 @@ void CheckDataFolder(Checks& checks, REFCLSID clsid, const std::wstring& machine
   SetEnginePath(HKEY_CURRENT_USER, L"");
   SetEnginePath(HKEY_LOCAL_MACHINE, L"");
 }
-

@@ -11,5 +11,4 @@
 void CheckToken(Checks& checks, ISpTTSEngine* engine, REFCLSID clsid);
 // The data folder from EnginePath, and the voices of a token by name, with
 // new engine objects; leaves no EnginePath behind.
-void CheckDataFolder(Checks& checks, REFCLSID clsid, const std::wstring& machineFolder,
-                     const std::wstring& userFolder);
+void CheckDataFolder(Checks& checks, REFCLSID clsid, const std::wstring& machineFolder, const std::wstring& userFolder);
