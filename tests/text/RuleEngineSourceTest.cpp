@@ -135,6 +135,19 @@ TEST(RuleSource, DumpShowsMasksAndLeavesOtherBytesAlone) {
   }
 }
 
+TEST(RuleSource, SingleRuleTextKeepsReferencesAndDropsTheOtherRules) {
+  std::vector<uint8_t> text = CompileRuleSource(
+      "[Atome]\nd = '0'..'9'\n[Axiome_1]\nshort = A0\nlong = A0(1..)\n[Axiome_2]\nall = \xC2\xBB(1..)");
+  std::vector<uint8_t> single = SingleRuleText(text, snv::RuleSection::Axiome1, "short");
+  snv::RuleEngine engine;
+  ASSERT_TRUE(engine.Compile(reinterpret_cast<const char*>(single.data()), single.size()));
+  ASSERT_EQ(engine.Rules(snv::RuleSection::Axiome2).size(), 1u);
+  EXPECT_EQ(engine.Rules(snv::RuleSection::Axiome1).size(), 2u);
+  EXPECT_EQ(engine.MatchLongest("123", snv::RuleSection::Axiome2, 65535), 1);
+  EXPECT_EQ(engine.MatchName(), "short");
+  EXPECT_TRUE(SingleRuleText(text, snv::RuleSection::Atome, "short").empty());
+}
+
 TEST(RuleSource, Cp1252CoversTheCodePage) {
   for (int byte = 1; byte < 256; ++byte) {
     std::optional<uint32_t> cp = Cp1252ToUnicode(static_cast<uint8_t>(byte));

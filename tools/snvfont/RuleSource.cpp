@@ -1,5 +1,6 @@
 #include "tools/snvfont/RuleSource.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/text/RuleEngine.h"
@@ -240,6 +241,34 @@ std::optional<uint8_t> ParseFirstCharMask(const std::string& text) {
     if (!known) return std::nullopt;
   }
   return mask;
+}
+
+std::vector<uint8_t> SingleRuleText(const std::vector<uint8_t>& text, snv::RuleSection section,
+                                    const std::string& name) {
+  snv::RuleEngine engine;
+  engine.Compile(reinterpret_cast<const char*>(text.data()), text.size());
+  const std::vector<snv::Rule>& rules = engine.Rules(section);
+  size_t index = 0;
+  while (index < rules.size() && rules[index].name != name) ++index;
+  if (index == rules.size()) return {};
+  std::string kept, chosen;
+  size_t seen = 0;
+  int current = -1;
+  std::string all(text.begin(), text.end());
+  for (size_t start = 0; start < all.size();) {
+    size_t end = std::min(all.find(LineEnd, start), all.size());
+    std::string line = all.substr(start, end - start);
+    start = end + 1;
+    LineKind kind = KindOf(line);
+    if (kind == LineKind::Header) current = SectionOf(line);
+    if (kind == LineKind::Rule && current >= 0 && current == static_cast<int>(section) && seen++ == index) {
+      chosen = line;
+    }
+    if ((kind == LineKind::Header || kind == LineKind::Rule) && current == 2) continue;
+    kept += line + LineEnd;
+  }
+  kept += std::string("[Axiome_2]") + LineEnd + chosen + LineEnd;
+  return std::vector<uint8_t>(kept.begin(), kept.end());
 }
 
 std::vector<uint8_t> CompileRuleSource(const std::string& source) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/text/RuleEngine.h"
 #include "tools/snvfont/PayloadCompiler.h"
 
 // The source form of a rule text, as font authors write it: UTF-8, one line
@@ -30,6 +31,12 @@ std::optional<std::string> DecompileRuleText(const std::vector<uint8_t>& text);
 
 // The "rules" form of the DATA leaf of TXFX, PREP and PHFX components.
 PayloadCompiler RuleSourceCompiler();
+
+// The rule text with the named rule of a section as the only "[Axiome_2]"
+// rule and the other sections as they are, so that its references still
+// hold; empty when the section has no rule of that name.
+std::vector<uint8_t> SingleRuleText(const std::vector<uint8_t>& text, snv::RuleSection section,
+                                    const std::string& name);
 
 // A mask in its source form, e.g. "a-z A-Z 0-9"; "all" for every class.
 std::string FirstCharMaskText(uint8_t mask);
