@@ -137,7 +137,7 @@ TEST(RuleSource, DumpShowsMasksAndLeavesOtherBytesAlone) {
 
 TEST(RuleSource, SingleRuleTextKeepsReferencesAndDropsTheOtherRules) {
   std::vector<uint8_t> text = CompileRuleSource(
-      "[Atome]\nd = '0'..'9'\n[Axiome_1]\nshort = A0\nlong = A0(1..)\n[Axiome_2]\nall = \xC2\xBB(1..)");
+      "[Atome]\nd = '0'..'9'\n[Axiome_1]\nshort = A0\nlong = A0(1..)\n[Axiome_2]\nany = \xC2\xBB");
   std::vector<uint8_t> single = SingleRuleText(text, snv::RuleSection::Axiome1, "short");
   snv::RuleEngine engine;
   ASSERT_TRUE(engine.Compile(reinterpret_cast<const char*>(single.data()), single.size()));
