@@ -301,6 +301,19 @@ TEST(RuleEngine, LexiconAnswersAreCachedPerMatch) {
   EXPECT_EQ(lexicon.counts, 2);
 }
 
+TEST(RuleEngine, CascadeAsksAgainOnceTheTextChanged) {
+  StubLexicon lexicon(3, 0, (100u << 16) | 100u);
+  RuleEngine engine;
+  std::string text = RuleText({"[Axiome_1]", RuleLine("a", "$~ ^'T' @'N'"), RuleLine("b", "$~ 'N'"), RuleLine("c", "$~ 'N'")});
+  ASSERT_TRUE(engine.Compile(text.data(), text.size()));
+  engine.SetLexicon(&lexicon);
+  EXPECT_EQ(engine.MatchCascade("Tag", RuleSection::Axiome1), 1);
+  EXPECT_EQ(engine.Output(), "N");
+  EXPECT_EQ(engine.MatchName(), "c");
+  // "Tag" once, "N" once after rule a, and again after rule b wrote "N".
+  EXPECT_EQ(lexicon.counts, 3);
+}
+
 TEST(RuleEngine, CompilesSectionsAndRuleLines) {
   std::string text = RuleText({
       "\x7Fignored='a'",  // before the first header
