@@ -19,7 +19,7 @@ constexpr int ScanPositions = 32;
 // Rule texts come from users' fonts: a reference cycle or a pattern that
 // explodes combinatorially must end, so nesting and the work of one call
 // are bounded.
-constexpr int MaxDepth = 200;
+constexpr int MaxDepth = 1000;
 constexpr long MatchBudget = 1000000;
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

@@ -406,6 +406,20 @@ TEST(RuleEngine, DamagedPatternsEndCleanly) {
   }
 }
 
+TEST(RuleEngine, RightRecursionReachesLongTokensAndEndsBeyond) {
+  RuleEngine engine;
+  std::string text = RuleText({"[Atome]", RuleLine("a", "'a' [A0]"), "[Axiome_1]", RuleLine("R", "A0")});
+  ASSERT_TRUE(engine.Compile(text.data(), text.size()));
+  std::string token(300, 'a');
+  EXPECT_EQ(engine.MatchLongest(token.c_str(), RuleSection::Axiome1, NoLimit), 300);
+  EXPECT_EQ(engine.Output(), token);
+  // Past the nesting bound the innermost option gives up; the rest stands.
+  std::string longer(5000, 'a');
+  int n = engine.MatchLongest(longer.c_str(), RuleSection::Axiome1, NoLimit);
+  EXPECT_GE(n, 300);
+  EXPECT_LT(n, 5000);
+}
+
 // Random rule texts and subjects: under the sanitizers this shows that no
 // rule text makes the engine read outside its input.
 TEST(RuleEngine, SurvivesRandomRuleTexts) {
