@@ -16,6 +16,7 @@
 //   word = A3(1..)                classes left out: derived from the pattern
 //   ;a line the engine ignores    kept in the font as it stands
 //   # a comment                   not kept
+//   \x{00}                        as the last line: a NUL ends the text
 //
 // The font holds Windows-1252 lines each ended by 0xFF; a rule line starts
 // with its mask byte.
@@ -26,7 +27,8 @@ namespace snvfont {
 std::vector<uint8_t> CompileRuleSource(const std::string& source);
 
 // Rule-text bytes to source; nullopt when the bytes are not lines each
-// ended by 0xFF (a NUL, or a last line without its end).
+// ended by 0xFF, optionally followed by one NUL (written as a last source
+// line "\x{00}").
 std::optional<std::string> DecompileRuleText(const std::vector<uint8_t>& text);
 
 // The "rules" form of the DATA leaf of TXFX, PREP and PHFX components.
