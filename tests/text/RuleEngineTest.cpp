@@ -281,12 +281,25 @@ TEST(RuleEngine, LexiconOperatorAsksTheLexicon) {
   }
 }
 
-TEST(RuleEngine, LexiconAnswersAreCachedPerMatch) {
-  StubLexicon lexicon(3, 0, (100u << 16) | 100u);
+// An engine over Axiome_1 rules whose lexicon knows every word as three
+// letters long, with both score halves at 100.
+class LexiconRules : public ::testing::Test {
+ protected:
+  void Use(const std::vector<std::string>& axiome1) {
+    std::vector<std::string> lines{"[Axiome_1]"};
+    for (size_t i = 0; i < axiome1.size(); ++i) {
+      lines.push_back(RuleLine(std::string(1, static_cast<char>('a' + i)), axiome1[i]));
+    }
+    std::string text = RuleText(lines);
+    ASSERT_TRUE(engine.Compile(text.data(), text.size()));
+    engine.SetLexicon(&lexicon);
+  }
+  StubLexicon lexicon{3, 0, (100u << 16) | 100u};
   RuleEngine engine;
-  std::string text = RuleText({"[Axiome_1]", RuleLine("a", "$"), RuleLine("b", "$~ $ 'x'"), RuleLine("c", "'z'")});
-  ASSERT_TRUE(engine.Compile(text.data(), text.size()));
-  engine.SetLexicon(&lexicon);
+};
+
+TEST_F(LexiconRules, AnswersAreCachedPerMatch) {
+  Use({"$", "$~ $ 'x'", "'z'"});
   EXPECT_EQ(engine.MatchLongest("Tagx", RuleSection::Axiome1, NoLimit), 4);
   EXPECT_EQ(engine.Output(), "Tagx");
   EXPECT_EQ(lexicon.counts, 1);
@@ -301,12 +314,8 @@ TEST(RuleEngine, LexiconAnswersAreCachedPerMatch) {
   EXPECT_EQ(lexicon.counts, 2);
 }
 
-TEST(RuleEngine, CascadeAsksAgainOnceTheTextChanged) {
-  StubLexicon lexicon(3, 0, (100u << 16) | 100u);
-  RuleEngine engine;
-  std::string text = RuleText({"[Axiome_1]", RuleLine("a", "$~ ^'T' @'N'"), RuleLine("b", "$~ 'N'"), RuleLine("c", "$~ 'N'")});
-  ASSERT_TRUE(engine.Compile(text.data(), text.size()));
-  engine.SetLexicon(&lexicon);
+TEST_F(LexiconRules, CascadeAsksAgainOnceTheTextChanged) {
+  Use({"$~ ^'T' @'N'", "$~ 'N'", "$~ 'N'"});
   EXPECT_EQ(engine.MatchCascade("Tag", RuleSection::Axiome1), 1);
   EXPECT_EQ(engine.Output(), "N");
   EXPECT_EQ(engine.MatchName(), "c");
