@@ -50,11 +50,25 @@ int MainBase::ScanFontFile(const std::string& path) {
 
 int MainBase::LoadFontFile(const std::string& path) { return LoadFontFileFor(path, nullptr); }
 
+// A voice that requires a component of its own file which its "FONT" chunk
+// has just unloaded would load the file again from within itself, without
+// end. Instead the file's chunk that holds the component is offered again.
+int MainBase::OfferAgain(ChunkNode& root, const CatalogueEntry& wanted) {
+  for (size_t i = 0; i < root.ChildCount(); ++i) {
+    ChunkNode& chunk = *root.Child(i);
+    Uuid uuid;
+    if (chunk.Id() == ChunkIdFONT || !chunk.IsContainer() || !ReadComponentUuid(chunk, uuid)) continue;
+    if (uuid == wanted.uuid) return LoadChunk(&chunk) != 0 ? 1 : 0;
+  }
+  return 0;
+}
+
 int MainBase::LoadFontFileFor(const std::string& path, const CatalogueEntry* selecting) {
-  if (fonts_.IsLoading(path)) return 0;
+  if (ChunkNode* inProgress = fonts_.LoadingTree(path))
+    return selecting != nullptr ? OfferAgain(*inProgress, *selecting) : 0;
   Container container;
   if (!container.Load(path)) return 0;
-  fonts_.BeginLoading(path, selecting);
+  fonts_.BeginLoading(path, container.Root(), selecting);
   int result = 0;
   ChunkNode& root = container.Root();
   for (size_t i = 0; i < root.ChildCount(); ++i) result |= LoadChunk(root.Child(i));

@@ -149,9 +149,23 @@ TEST_F(VoiceSelection, AComponentInAnotherFileIsLoadedFromThere) {
   EXPECT_EQ(StateOf(RulesB), EntryLoaded);
 }
 
-TEST_F(VoiceSelection, AVoiceRequiringAComponentNoModuleTakesFromItsOwnFileEnds) {
-  // "XTRA" is catalogued from this very file, but no module takes it: every
-  // requirement of it would load the file again from within its loading.
+TEST_F(VoiceSelection, AVoiceRequiringAComponentItsOwnLoadingDroppedGetsItBack) {
+  // The FONT chunk's UnloadAll drops the TXFX component taken just before
+  // it; selecting it again must not load the file from within itself.
+  const ChunkId TXFX = MakeChunkId("TXFX");
+  FontWriter font = NewFont();
+  FontWriter::AddComponent(font.Body(), TXFX, MakeTestUuid(Rules), "Textregeln", {'[', 'A', 't', 'o', 'm', 'e', ']', 0xFF});
+  FontWriter::AddComponent(font.Body(), AUFX, MakeTestUuid(Hall), "Hall", {3});
+  FontWriter::AddVoice(font.Body(), MakeTestUuid(Anna), "Anna", "anna", 0,
+                       {{TXFX, MakeTestUuid(Rules)}, {AUFX, MakeTestUuid(Hall)}});
+  engine_.ScanFontFile(Write("self.snv", font));
+
+  ASSERT_EQ(engine_.SelectVoiceByName("anna", 0, 0, 0), 1);
+  EXPECT_EQ(StateOf(Rules), EntryLoadedCurrent);
+  EXPECT_EQ(StateOf(Hall), EntryLoadedCurrent);
+}
+
+TEST_F(VoiceSelection, ARequirementNoModuleTakesFromTheFileBeingLoadedEnds) {
   FontWriter font = NewFont();
   FontWriter::AddComponent(font.Body(), MakeChunkId("XTRA"), MakeTestUuid(Foreign), "Extra", {1});
   FontWriter::AddComponent(font.Body(), AUFX, MakeTestUuid(Hall), "Hall", {3});
