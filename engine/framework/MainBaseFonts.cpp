@@ -9,6 +9,7 @@
 #include "engine/framework/FontScanner.h"
 #include "engine/framework/MainBase.h"
 #include "engine/framework/Trace.h"
+#include "engine/framework/Uuid.h"
 
 namespace snv {
 
@@ -67,7 +68,12 @@ int MainBase::LoadFontFileFor(const std::string& path, const CatalogueEntry* sel
   if (ChunkNode* inProgress = fonts_.LoadingTree(path))
     return selecting != nullptr ? OfferAgain(*inProgress, *selecting) : 0;
   Container container;
-  if (!container.Load(path)) return 0;
+  if (!container.Load(path)) {
+    Trace(TraceFonts, TraceLevelDecisions, "", "font %s does not load: %s at offset %llu\n", path.c_str(),
+          container.LastFailure().what.c_str(), static_cast<unsigned long long>(container.LastFailure().offset));
+    return 0;
+  }
+  Trace(TraceFonts, TraceLevelDecisions, "", "loading font %s\n", path.c_str());
   fonts_.BeginLoading(path, container.Root(), selecting);
   int result = 0;
   ChunkNode& root = container.Root();
@@ -108,6 +114,9 @@ bool MainBase::IsVoiceBeingSelected(ChunkNode& font) {
 }
 
 int MainBase::SelectVoice(const CatalogueEntry& entry) {
+  if (TraceOn())
+    Trace(TraceFonts, TraceLevelDecisions, "", "select %s %s\n", ChunkIdText(entry.componentId).c_str(),
+          FormatGuid(entry.uuid).c_str());
   if (Base::SelectVoice(entry)) return RefreshStates();
   const FontFileRecord* file = fonts_.FileProviding(entry.uuid);
   if (file == nullptr) return 0;

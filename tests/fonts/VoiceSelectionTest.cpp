@@ -124,6 +124,8 @@ TEST_F(VoiceSelection, RequirementsMissingEverywhereOrNamingFontAreSkipped) {
                        {{FONT, MakeTestUuid(Clara)},   // another voice: skipped
                         {PHFX, MakeTestUuid(0x7E)},    // nowhere to be found
                         {AUFX, MakeTestUuid(Hall)}});  // still selected
+  ChunkNode* voice = font.Body().FindChild(FONT);
+  FontWriter::AddLeaf(*voice, MakeChunkId("REQU"), "AUF", 3);  // damaged: skipped
   engine_.ScanFontFile(Write("other.snv", other));
   engine_.ScanFontFile(Write("anna.snv", font));
 
