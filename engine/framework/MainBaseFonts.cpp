@@ -2,7 +2,9 @@
 // catalogue, loading a file into the chain, and selecting voices.
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
+#include "engine/framework/ByteOrder.h"
 #include "engine/framework/ChunkNode.h"
 #include "engine/framework/Component.h"
 #include "engine/framework/Container.h"
@@ -21,6 +23,18 @@ constexpr ChunkId ChunkIdALIA = MakeChunkId("ALIA");
 bool HasFontExtension(const std::filesystem::path& path) {
   std::string extension = path.extension().string();
   return extension.size() == 4 && Base::BaseCompareNoCase(extension.c_str(), ".snv") == 0;
+}
+
+// A "REQU" entry: component id and UUID. Entries naming "FONT" (another
+// voice) and damaged ones are skipped.
+bool ReadRequirement(ChunkNode& requ, CatalogueEntry& required) {
+  Stream& data = requ.Data();
+  data.SetPosition(0);
+  uint8_t id[4];
+  if (!data.Read(id, 4)) return false;
+  required.componentId = LoadU32(id);
+  if (required.componentId == ChunkIdFONT) return false;
+  return data.Read(required.uuid.bytes, 16) != 0;
 }
 
 }  // namespace
@@ -90,17 +104,16 @@ int MainBase::LoadChunk(ChunkNode* chunk) {
     return 0;
   if (!IsVoiceBeingSelected(*chunk)) return 0;
   UnloadAll();
+  std::vector<CatalogueEntry> selected;
   for (ChunkNode* requ = chunk->FindChild(ChunkIdREQU); requ != nullptr; requ = chunk->FindNextChild(ChunkIdREQU)) {
-    Stream& data = requ->Data();
-    data.SetPosition(0);
-    uint8_t id[4];
-    if (!data.Read(id, 4)) continue;
     CatalogueEntry required;
-    required.componentId = static_cast<ChunkId>(id[0] | id[1] << 8 | id[2] << 16 | static_cast<uint32_t>(id[3]) << 24);
-    if (required.componentId == ChunkIdFONT) continue;
-    if (!data.Read(required.uuid.bytes, 16)) continue;
+    if (!ReadRequirement(*requ, required)) continue;
     SelectVoice(required);
+    selected.push_back(required);
   }
+  // A file loaded for a later requirement may have made its own components
+  // of the same modules current; the voice's own are to be current.
+  for (const CatalogueEntry& required : selected) Base::SelectVoice(required);
   return 1;
 }
 

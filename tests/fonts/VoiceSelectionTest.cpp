@@ -180,6 +180,25 @@ TEST_F(VoiceSelection, ARequirementNoModuleTakesFromTheFileBeingLoadedEnds) {
   EXPECT_EQ(StateOf(Hall), EntryLoadedCurrent) << "the requirements after it are still selected";
 }
 
+TEST_F(VoiceSelection, AFileLoadedForALaterRequirementDoesNotTakeOverAnEarlierOne) {
+  FontWriter rules = NewFont();
+  FontWriter::AddComponent(rules.Body(), PHFX, MakeTestUuid(Rules), "Regeln", {1});
+  FontWriter effects = NewFont();
+  FontWriter::AddComponent(effects.Body(), AUFX, MakeTestUuid(Hall), "Hall", {3});
+  FontWriter::AddComponent(effects.Body(), PHFX, MakeTestUuid(RulesB), "andere Regeln", {2});
+  FontWriter voice = NewFont();
+  FontWriter::AddVoice(voice.Body(), MakeTestUuid(Anna), "Anna", "anna", 0,
+                       {{PHFX, MakeTestUuid(Rules)}, {AUFX, MakeTestUuid(Hall)}});
+  engine_.ScanFontFile(Write("rules.snv", rules));
+  engine_.ScanFontFile(Write("effects.snv", effects));
+  engine_.ScanFontFile(Write("voice.snv", voice));
+
+  ASSERT_EQ(engine_.SelectVoiceByName("anna", 0, 0, 0), 1);
+  EXPECT_EQ(StateOf(Rules), EntryLoadedCurrent);
+  EXPECT_EQ(StateOf(RulesB), EntryLoaded);
+  EXPECT_EQ(StateOf(Hall), EntryLoadedCurrent);
+}
+
 TEST_F(VoiceSelection, AFileThatNoLongerLoadsLeavesTheStateAt1) {
   std::string path = Write("gone.snv", TwoVoiceFont());
   engine_.ScanFontFile(path);
