@@ -129,9 +129,14 @@ const char* ParseCountPart(const char* p, bool allowValue, CountPart& part) {
   return *q == ')' ? q + 1 : q;
 }
 
-const char* SkipSequence(const char* p);
+const char* SkipSequence(const char* p, int depth);
 
-const char* SkipElement(const char* p) {
+// Past this nesting of brackets and operators a construct reaches to the end
+// of the pattern, so that no rule text can run the stack out.
+constexpr int MaxNesting = 100;
+
+const char* SkipElement(const char* p, int depth) {
+  if (depth > MaxNesting) return p + std::strlen(p);
   char c = *p;
   CountPart part;
   if (c == '\'') {
@@ -146,18 +151,18 @@ const char* SkipElement(const char* p) {
     return ParseCountPart(q, true, part);
   }
   if (c == '<') {
-    const char* q = SkipSequence(p + 1);
+    const char* q = SkipSequence(p + 1, depth + 1);
     if (*q != '>') return q;
     return ParseCountPart(q + 1, false, part);
   }
   if (c == '{') {
-    const char* q = SkipSequence(p + 1);
-    while (*q == '|') q = SkipSequence(q + 1);
+    const char* q = SkipSequence(p + 1, depth + 1);
+    while (*q == '|') q = SkipSequence(q + 1, depth + 1);
     if (*q != '}') return q;
     return ParseCountPart(q + 1, false, part);
   }
   if (c == '[') {
-    const char* q = SkipSequence(p + 1);
+    const char* q = SkipSequence(p + 1, depth + 1);
     return *q == ']' ? q + 1 : q;
   }
   if (c == '$') {
@@ -178,7 +183,7 @@ const char* SkipElement(const char* p) {
     const char* q = (IsDigitChar(p[1]) && p[2] == ':') ? p + 3 : p + 1;
     while (IsPatternBlank(*q)) ++q;
     if (*q == '\0' || IsCloser(*q)) return q;
-    return SkipElement(q);
+    return SkipElement(q, depth + 1);
   }
   if (c == '#') {
     const char* q = p + 1;
@@ -197,10 +202,13 @@ const char* SkipElement(const char* p) {
 }
 
 // The closer or end that ends the sequence starting at p.
-const char* SkipSequence(const char* p) {
-  while (*p != '\0' && !IsCloser(*p)) p = SkipElement(p);
+const char* SkipSequence(const char* p, int depth) {
+  while (*p != '\0' && !IsCloser(*p)) p = SkipElement(p, depth);
   return p;
 }
+
+const char* SkipElement(const char* p) { return SkipElement(p, 0); }
+const char* SkipSequence(const char* p) { return SkipSequence(p, 0); }
 
 // Roman numerals: one place in one case, with its one-, five- and
 // ten-letter. Returns false when the place is malformed beyond reading.
@@ -643,10 +651,13 @@ class PatternMatcher {
     const char* q = capture ? at + 3 : at + 1;
     while (IsPatternBlank(*q)) ++q;
     if (*q == '\0' || IsCloser(*q)) return Step::Next;
+    if (depth_ >= MaxDepth) return Step::Fail;
     std::string captured;
     std::string* saved = c.out;
     c.out = (capture && saved != nullptr) ? &captured : nullptr;
+    ++depth_;
     Step step = Element(q, c, 0);
+    --depth_;
     c.out = saved;
     if (step != Step::Fail && capture && saved != nullptr) registers_[at[1] - '0'] = captured;
     return step;

@@ -403,9 +403,14 @@ TEST(RuleEngine, DamagedPatternsEndCleanly) {
       {{"<A0 A0>(1..)"}, "A0 'a'", "aaaa", 0},
       {{}, "'a' >'b'", "ab", 1},
       {{}, "'a' =", "a", 0},
+      // Nesting deeper than any stack: the constructs give up, nothing overflows.
+      {{}, std::string(200000, '<') + "'a'", "a", 0},
+      {{}, std::string(200000, '{') + "'a'", "a", 0},
+      {{}, std::string(200000, '[') + "'a'", "a", 0},
+      {{}, std::string(200000, '^') + "'a'", "a", 0},
   };
   for (const DamagedCase& c : cases) {
-    SCOPED_TRACE(c.pattern);
+    SCOPED_TRACE(c.pattern.substr(0, 40));
     MatchCase m{"", c.atome, {c.pattern}, c.subject, Method::Longest, "", 0, "", 0};
     std::string text = CompiledText(m);
     RuleEngine engine;
