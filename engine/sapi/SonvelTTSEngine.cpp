@@ -321,13 +321,9 @@ void SonvelTTSEngine::AnnounceFormat(const WAVEFORMATEX& wave) {
       announced.channels == format_.channels)
     return;
   format_ = announced;
-  UnitWriter writer;
-  Stream unit;
-  if (!rec::AddAudioFormat(writer, announced.sampleRate, announced.bitsPerSample, announced.channels) ||
-      !writer.FlushUnit(unit))
-    return;
-  // No Reset: while aborted from an earlier Speak the engine drops the unit.
-  engine_->Process(unit.Data(), unit.Length());
+  // One unit with the AudioFormat record, forced to this format. No Reset:
+  // while aborted from an earlier Speak the engine drops the unit.
+  engine_->SetAudioFormat(announced.sampleRate, announced.bitsPerSample, announced.channels, 1);
   engine_->EndOfInput();
 }
 

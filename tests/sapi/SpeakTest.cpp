@@ -197,10 +197,21 @@ TEST_F(SpeakTest, OutputFormatFollowsTheWaveOutputAndIsAnnouncedOnce) {
       EXPECT_EQ(wave->nBlockAlign, 2 * c.channels);
       platform::TaskMemFree(wave);
     }
-    int announcements = 0;
-    for (const std::string& s : scripted->received) announcements += ScriptedEngine::IsFormatAnnouncement(s);
+    std::vector<std::string> announced;
+    for (const std::string& s : scripted->received) {
+      if (ScriptedEngine::IsFormatAnnouncement(s)) announced.push_back(s);
+    }
     // One from initialisation, one from the first GetOutputFormat.
-    EXPECT_EQ(announcements, 2);
+    ASSERT_EQ(announced.size(), 2u);
+    UnitReader unit(reinterpret_cast<const uint8_t*>(announced[1].data()), announced[1].size());
+    Record record;
+    rec::Format told;
+    ASSERT_TRUE(unit.FirstRecord(record));
+    ASSERT_TRUE(rec::ReadAudioFormat(record, told));
+    EXPECT_EQ(told.sampleRate, 44100u);
+    EXPECT_EQ(told.bitsPerSample, 16);
+    EXPECT_EQ(told.channels, c.channels);
+    EXPECT_EQ(unit.DataLength(), 0u);
     EXPECT_EQ(tts->GetOutputFormat(nullptr, nullptr, nullptr, &wave), E_INVALIDARG);
     EXPECT_EQ(tts->GetOutputFormat(nullptr, nullptr, &format, nullptr), E_INVALIDARG);
     tts->Release();
