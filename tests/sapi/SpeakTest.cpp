@@ -153,6 +153,31 @@ TEST_F(SpeakTest, LongBookmarkKeepsItsFirst255Characters) {
   EXPECT_EQ(stored.substr(510), std::string(2, '\0'));
 }
 
+TEST_F(SpeakTest, OnlyTheAbortBitOfTheSitesActionsStopsSpeaking) {
+  struct Case {
+    DWORD actions;
+    size_t streams;
+  };
+  const Case cases[] = {
+      {SPVES_CONTINUE, 2},
+      {SPVES_SKIP | SPVES_RATE | SPVES_VOLUME, 2},
+      {SPVES_ABORT, 0},
+      {SPVES_ABORT | SPVES_SKIP, 0},
+  };
+  for (const Case& c : cases) {
+    ScriptedEngine* scripted = nullptr;
+    ISpTTSEngine* tts = CreateEngine(scripted);
+    ASSERT_NE(tts, nullptr);
+    site_.actions = c.actions;
+    FragmentList list;
+    list.Speak(u"Hallo");
+    EXPECT_EQ(SpeakOn(tts, list), S_OK);
+    EXPECT_EQ(scripted->SpeakUnits().size(), c.streams) << c.actions;
+    tts->Release();
+  }
+  for (const std::string& call : site_.Calls()) EXPECT_NE(call, "Write");
+}
+
 TEST_F(SpeakTest, PurgeFlagReturnsWithoutCallingTheSite) {
   FragmentList list;
   list.Speak(u"Hallo");
