@@ -56,7 +56,13 @@ HRESULT SonvelTTSEngine::Create(IUnknown* outer, REFIID riid, void** object, std
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
-  HRESULT result = created->Initialize();
+  // Nothing may leave through the COM boundary as an exception.
+  HRESULT result = E_OUTOFMEMORY;
+  try {
+    result = created->Initialize();
+  } catch (const std::bad_alloc&) {
+    result = E_OUTOFMEMORY;
+  }
   if (SUCCEEDED(result)) result = created->inner_.QueryInterface(riid, object);
   created->inner_.Release();
   return result;
