@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/framework/Records.h"
+#include "engine/framework/Trace.h"
 #include "engine/framework/Unit.h"
 #include "engine/sapi/EngineDataDirectory.h"
 #include "engine/sapi/LockGuard.h"
@@ -236,6 +237,16 @@ HRESULT SonvelTTSEngine::Speak(DWORD dwSpeakFlags, REFGUID, const WAVEFORMATEX*,
     ring_->SignalData();
   } else {
     result = SpeakFragments(pTextFragList, pOutputSite);
+  }
+  // Traced from the speak thread only: the trace is not shared safely.
+  if (TraceOn()) {
+    uint64_t written = 0;
+    {
+      LockGuard guard(*siteLock_);
+      written = events_.audioBytesWritten;
+    }
+    Trace(TraceSpeak, TraceLevelUnits, "", "Speak (Flags %08X, Result %08X, Audio %llu bytes)\n",
+          static_cast<unsigned>(dwSpeakFlags), static_cast<unsigned>(result), static_cast<unsigned long long>(written));
   }
   FinishSpeak();
   return result;

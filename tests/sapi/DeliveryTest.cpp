@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/framework/Trace.h"
 #include "tests/sapi/EngineFixture.h"
 
 namespace snv::test {
@@ -61,6 +62,14 @@ TEST_F(DeliveryTest, EventsCarryTheAudioBytesWrittenBeforeThem) {
   EXPECT_EQ(events[2].lParamType, SPET_LPARAM_IS_STRING);
   EXPECT_EQ(events[2].text, u"m");
   EXPECT_EQ(site_.Audio(), first + second);
+}
+
+TEST_F(DeliveryTest, TraceTellsWhatASpeakDelivered) {
+  TraceStartInMemory(TraceLevelUnits, TraceSpeak);
+  ASSERT_EQ(SpeakWith({OutputUnit({}, Audio(1000, 3)), OutputUnit({}, Audio(24, 4))}), S_OK);
+  std::string trace = TraceTake();
+  TraceStop();
+  EXPECT_NE(trace.find("Speak (Flags 00000000, Result 00000000, Audio 1024 bytes)\n"), std::string::npos) << trace;
 }
 
 TEST_F(DeliveryTest, BookmarkNamesReachTheSiteAsUtf16) {
