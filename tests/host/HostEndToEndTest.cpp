@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,8 +89,8 @@ class Host : public RegistryFixture {
 };
 
 std::string Bookmark(const std::string& name) {
-  return "{\"event\":\"SPEI_TTS_BOOKMARK\",\"offset\":0,\"wParam\":" + std::to_string(name.size()) +
-         ",\"lParam\":\"" + name + "\"}";
+  return "{\"event\":\"SPEI_TTS_BOOKMARK\",\"offset\":0,\"wParam\":" + std::to_string(name.size()) + ",\"lParam\":\"" +
+         name + "\"}";
 }
 
 // The fake engine's audio for a text: two 16-bit samples per character.
@@ -243,18 +242,25 @@ TEST_F(Host, WithoutATokenTheCataloguesFirstVoiceSpeaks) {
 }
 
 TEST_F(Host, BadInputGivesOneLineAndStatusOne) {
-  WriteFile(directory_ + "/latin1.txt", "Gr\xFC\xDF" "e");
+  WriteFile(directory_ + "/latin1.txt",
+            "Gr\xFC\xDF"
+            "e");
   AddToken("Anna", "Tervane", EngineClassText());
   struct Case {
     std::vector<std::string> args;
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{"say", "-f", "/nonexistent/text.txt"}, "sonvel: cannot read /nonexistent/text.txt: No such file or directory\n"},
+      {{"say", "-f", "/nonexistent/text.txt"},
+       "sonvel: cannot read /nonexistent/text.txt: No such file or directory\n"},
       {{"say", "-f", "latin1.txt"}, "sonvel: latin1.txt: not UTF-8 text (byte 2)\n"},
-      {{"say", "Gr\xFC\xDF" "e"}, "sonvel: the text: not UTF-8 text (byte 2)\n"},
+      {{"say",
+        "Gr\xFC\xDF"
+        "e"},
+       "sonvel: the text: not UTF-8 text (byte 2)\n"},
       {{"say", "x", "--voice", "Nobody"}, "sonvel: unknown voice Nobody (see sonvel voices)\n"},
-      {{"say", "x", "-o", "/nonexistent/out.wav"}, "sonvel: cannot write /nonexistent/out.wav: No such file or directory\n"},
+      {{"say", "x", "-o", "/nonexistent/out.wav"},
+       "sonvel: cannot write /nonexistent/out.wav: No such file or directory\n"},
       {{"say", "x", "--engine", "/nonexistent/engine.so"}, ""},
   };
   for (Case c : cases) {

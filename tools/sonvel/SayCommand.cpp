@@ -86,7 +86,8 @@ void StartTrace(const std::string& path) {
 
 void UseFontsDirectory(const std::string& directory) {
   std::error_code error;
-  if (!std::filesystem::is_directory(directory, error)) throw std::runtime_error("--fonts " + directory + ": no such directory");
+  if (!std::filesystem::is_directory(directory, error))
+    throw std::runtime_error("--fonts " + directory + ": no such directory");
   reg::Key key;
   long result = key.Create(reg::Root::CurrentUser, kEngineKey);
   if (result == reg::kSuccess) result = key.SetString("EnginePath", std::filesystem::absolute(directory).string());
@@ -176,7 +177,8 @@ int RunSay(const SayOptions& options) {
   {
     ComRef<ISpTTSEngine> engine;
     HRESULT result = library.CreateInstance(classId, IID_ISpTTSEngine, engine.Out());
-    if (FAILED(result) || engine.object == nullptr) throw std::runtime_error("cannot create the engine (" + HresultText(result) + ")");
+    if (FAILED(result) || engine.object == nullptr)
+      throw std::runtime_error("cannot create the engine (" + HresultText(result) + ")");
     ComRef<ISpObjectWithToken> withToken;
     result = engine.object->QueryInterface(IID_ISpObjectWithToken, withToken.Out());
     if (FAILED(result)) throw std::runtime_error("the engine takes no voice token (" + HresultText(result) + ")");
@@ -191,7 +193,8 @@ int RunSay(const SayOptions& options) {
     WAVEFORMATEX* rawFormat = nullptr;
     result = engine.object->GetOutputFormat(&SPDFID_WaveFormatEx, nullptr, &formatId, &rawFormat);
     std::unique_ptr<WAVEFORMATEX, TaskFree> format(rawFormat);
-    if (FAILED(result) || format == nullptr) throw std::runtime_error("the engine gave no output format (" + HresultText(result) + ")");
+    if (FAILED(result) || format == nullptr)
+      throw std::runtime_error("the engine gave no output format (" + HresultText(result) + ")");
     if (format->wFormatTag != WAVE_FORMAT_PCM || format->nChannels == 0 || format->wBitsPerSample % 8 != 0) {
       throw std::runtime_error("the engine's output format is not PCM");
     }
@@ -200,7 +203,8 @@ int RunSay(const SayOptions& options) {
     platform::PcmPlayer player;
     HostSite::AudioSink audio;
     if (!options.outputPath.empty()) {
-      wav = std::make_unique<WavWriter>(options.outputPath, format->nSamplesPerSec, format->wBitsPerSample, format->nChannels);
+      wav = std::make_unique<WavWriter>(options.outputPath, format->nSamplesPerSec, format->wBitsPerSample,
+                                        format->nChannels);
       audio = [&wav](const void* data, size_t bytes, std::string&) {
         wav->Append(data, bytes);
         return true;
@@ -214,9 +218,12 @@ int RunSay(const SayOptions& options) {
     }
     std::unique_ptr<EventLog> events;
     if (!options.eventsPath.empty()) events = std::make_unique<EventLog>(options.eventsPath);
-    HostSite site(audio, [&events](const SPEVENT& event) {
-      if (events) events->Add(event);
-    }, options.rate, static_cast<USHORT>(options.volume));
+    HostSite site(
+        audio,
+        [&events](const SPEVENT& event) {
+          if (events) events->Add(event);
+        },
+        options.rate, static_cast<USHORT>(options.volume));
 
     SPVTEXTFRAG fragment{};
     fragment.State.eAction = SPVA_Speak;
