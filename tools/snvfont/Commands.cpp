@@ -10,6 +10,7 @@
 #include "tools/snvfont/FontInfo.h"
 #include "tools/snvfont/FontText.h"
 #include "tools/snvfont/OutputFile.h"
+#include "tools/snvfont/RuleCommand.h"
 
 namespace snvfont {
 
@@ -97,6 +98,7 @@ const std::vector<Command>& Commands() {
       {"info", "FILE.snv", RunInfo},
       {"dump", "FILE.snv [-o FILE.txt]", RunDump},
       {"build", "FILE.txt -o FILE.snv [--time YYYYMMDDhhmm]", RunBuild},
+      {"rules", "FILE [--section Atome|Axiome_1|Axiome_2] [--rule NAME] (--longest|--cascade) TEXT...", RunRules},
   };
   return commands;
 }
