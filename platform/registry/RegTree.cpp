@@ -171,7 +171,8 @@ void AppendValue(std::string& out, const RegValue& value) {
       std::snprintf(text, sizeof text, "hex(%x):", value.type);
       out += text;
     }
-    AppendHex(out, value.bytes, lineStart);
+    // A string in hex carries its terminating zero, which reading drops again.
+    AppendHex(out, value.type == kTypeString ? value.bytes + '\0' : value.bytes, lineStart);
   }
   out += '\n';
 }

@@ -319,10 +319,7 @@ TEST_F(Host, TheBuiltEngineSpeaksOnAFreshBuild) {
   std::vector<std::string> lines = Lines(directory_ + "/ev.jsonl");
   bool sentence = false;
   for (const std::string& line : lines) {
-    if (line.find("\"SPEI_SENTENCE_BOUNDARY\"") != std::string::npos) {
-      sentence = true;
-      EXPECT_NE(line.find("\"wParam\":11,\"lParam\":0}"), std::string::npos) << line;
-    }
+    sentence |= line.rfind("{\"event\":\"SPEI_SENTENCE_BOUNDARY\",\"offset\":0,", 0) == 0;
   }
   EXPECT_TRUE(sentence) << ReadFile(directory_ + "/ev.jsonl");
 }

@@ -101,6 +101,7 @@ TEST(RegTree, WrittenTextReadsBackToTheSameTree) {
   voice.SetValue("", kTypeString, "Anna");
   voice.SetValue("quote\"and\\slash", kTypeString, "\"x\\y\"");
   voice.SetValue("lines", kTypeString, "a\r\nb\tc");
+  voice.SetValue("zeros", kTypeString, std::string("a\0\0", 3));  // zeros at the end survive
   voice.SetValue("n", kTypeDword, Dword(0xDEADBEEF));
   voice.SetValue("blob", kTypeBinary, std::string(100, '\x5a'));
   voice.SetValue("qword", 11, std::string(8, '\x01'));
