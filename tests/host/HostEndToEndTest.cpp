@@ -323,6 +323,19 @@ TEST_F(Host, TheBuiltEngineSpeaksOnAFreshBuild) {
   }
   EXPECT_TRUE(sentence) << ReadFile(directory_ + "/ev.jsonl");
 }
+
+TEST_F(Host, RegistersAndUnregistersTheBuiltEngine) {
+  Result r = Run({"register"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  reg::Key server;
+  ASSERT_EQ(server.Open(reg::Root::ClassesRoot, "CLSID\\" + EngineClassText() + "\\InprocServer32"), reg::kSuccess);
+  std::string path;
+  ASSERT_EQ(server.QueryString("", path), reg::kSuccess);
+  EXPECT_EQ(path, std::filesystem::canonical(SONVEL_REAL_ENGINE).string());
+  r = Run({"unregister"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(server.Open(reg::Root::ClassesRoot, "CLSID\\" + EngineClassText()), reg::kFileNotFound);
+}
 #endif
 
 }  // namespace
