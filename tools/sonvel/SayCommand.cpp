@@ -152,14 +152,69 @@ class AbortTimer {
   platform::Thread thread_;
 };
 
+// Creates the engine as SAPI does: the class factory's instance, then the
+// token set and asked for again, which is when the engine selects the voice.
+void CreateEngine(const EngineLibrary& library, const CLSID& classId, VoiceToken* token, ComRef<ISpTTSEngine>& engine) {
+  HRESULT result = library.CreateInstance(classId, IID_ISpTTSEngine, engine.Out());
+  if (FAILED(result) || engine.object == nullptr) {
+    throw std::runtime_error("cannot create the engine (" + HresultText(result) + ")");
+  }
+  ComRef<ISpObjectWithToken> withToken;
+  result = engine.object->QueryInterface(IID_ISpObjectWithToken, withToken.Out());
+  if (FAILED(result)) throw std::runtime_error("the engine takes no voice token (" + HresultText(result) + ")");
+  result = withToken.object->SetObjectToken(token);
+  if (FAILED(result)) throw std::runtime_error("the engine refused the voice token (" + HresultText(result) + ")");
+  ComRef<ISpObjectToken> held;
+  result = withToken.object->GetObjectToken(&held.object);
+  if (FAILED(result)) throw std::runtime_error("the engine could not select the voice (" + HresultText(result) + ")");
+}
+
+std::unique_ptr<WAVEFORMATEX, TaskFree> OutputFormat(ISpTTSEngine& engine, GUID& formatId) {
+  WAVEFORMATEX* rawFormat = nullptr;
+  HRESULT result = engine.GetOutputFormat(&SPDFID_WaveFormatEx, nullptr, &formatId, &rawFormat);
+  std::unique_ptr<WAVEFORMATEX, TaskFree> format(rawFormat);
+  if (FAILED(result) || format == nullptr) {
+    throw std::runtime_error("the engine gave no output format (" + HresultText(result) + ")");
+  }
+  if (format->wFormatTag != WAVE_FORMAT_PCM || format->nChannels == 0 || format->wBitsPerSample % 8 != 0) {
+    throw std::runtime_error("the engine's output format is not PCM");
+  }
+  return format;
+}
+
+// One Speak with the whole text as one fragment; Ctrl-C and the timer abort
+// it through the site.
+HRESULT SpeakText(ISpTTSEngine& engine, const GUID& formatId, const WAVEFORMATEX& format, const Utf16String& text,
+                  const SayOptions& options, HostSite& site) {
+  SPVTEXTFRAG fragment{};
+  fragment.State.eAction = SPVA_Speak;
+  fragment.State.LangID = kGerman;
+  fragment.State.Volume = 100;
+  fragment.State.PitchAdj.MiddleAdj = options.pitch;
+  fragment.State.ePartOfSpeech = SPPS_NotOverriden;
+  fragment.pTextStart = text.c_str();
+  fragment.ulTextLen = static_cast<ULONG>(text.size());
+
+  interruptedSite = &site;
+  auto previousHandler = std::signal(SIGINT, OnInterrupt);
+  HRESULT result = S_OK;
+  {
+    AbortTimer timer(site, options.abortAfterMs);
+    result = engine.Speak(SPF_DEFAULT, formatId, &format, &fragment, &site);
+  }
+  if (!interrupted) std::signal(SIGINT, previousHandler);
+  interruptedSite = nullptr;
+  return result;
+}
+
 }  // namespace
 
 int RunSay(const SayOptions& options) {
+  std::string utf8 = ReadText(options);
   Utf16String text;
   try {
-    text = Utf16FromUtf8(ReadText(options));
+    text = Utf16FromUtf8(utf8);
   } catch (const std::runtime_error& error) {
-    if (options.source == TextSource::File && std::strncmp(error.what(), "cannot", 6) == 0) throw;
     throw std::runtime_error(TextName(options) + ": " + error.what());
   }
   if (!options.tracePath.empty()) StartTrace(options.tracePath);
@@ -176,28 +231,9 @@ int RunSay(const SayOptions& options) {
   EngineLibrary library(FindEngineLibrary(options.enginePath, classId));
   {
     ComRef<ISpTTSEngine> engine;
-    HRESULT result = library.CreateInstance(classId, IID_ISpTTSEngine, engine.Out());
-    if (FAILED(result) || engine.object == nullptr)
-      throw std::runtime_error("cannot create the engine (" + HresultText(result) + ")");
-    ComRef<ISpObjectWithToken> withToken;
-    result = engine.object->QueryInterface(IID_ISpObjectWithToken, withToken.Out());
-    if (FAILED(result)) throw std::runtime_error("the engine takes no voice token (" + HresultText(result) + ")");
-    result = withToken.object->SetObjectToken(token.object);
-    if (FAILED(result)) throw std::runtime_error("the engine refused the voice token (" + HresultText(result) + ")");
-    // SAPI asks for the token back; that is when the engine selects the voice.
-    ComRef<ISpObjectToken> held;
-    result = withToken.object->GetObjectToken(&held.object);
-    if (FAILED(result)) throw std::runtime_error("the engine could not select the voice (" + HresultText(result) + ")");
-
+    CreateEngine(library, classId, token.object, engine);
     GUID formatId{};
-    WAVEFORMATEX* rawFormat = nullptr;
-    result = engine.object->GetOutputFormat(&SPDFID_WaveFormatEx, nullptr, &formatId, &rawFormat);
-    std::unique_ptr<WAVEFORMATEX, TaskFree> format(rawFormat);
-    if (FAILED(result) || format == nullptr)
-      throw std::runtime_error("the engine gave no output format (" + HresultText(result) + ")");
-    if (format->wFormatTag != WAVE_FORMAT_PCM || format->nChannels == 0 || format->wBitsPerSample % 8 != 0) {
-      throw std::runtime_error("the engine's output format is not PCM");
-    }
+    std::unique_ptr<WAVEFORMATEX, TaskFree> format = OutputFormat(*engine.object, formatId);
 
     std::unique_ptr<WavWriter> wav;
     platform::PcmPlayer player;
@@ -225,23 +261,7 @@ int RunSay(const SayOptions& options) {
         },
         options.rate, static_cast<USHORT>(options.volume));
 
-    SPVTEXTFRAG fragment{};
-    fragment.State.eAction = SPVA_Speak;
-    fragment.State.LangID = kGerman;
-    fragment.State.Volume = 100;
-    fragment.State.PitchAdj.MiddleAdj = options.pitch;
-    fragment.State.ePartOfSpeech = SPPS_NotOverriden;
-    fragment.pTextStart = text.c_str();
-    fragment.ulTextLen = static_cast<ULONG>(text.size());
-
-    interruptedSite = &site;
-    auto previousHandler = std::signal(SIGINT, OnInterrupt);
-    {
-      AbortTimer timer(site, options.abortAfterMs);
-      result = engine.object->Speak(SPF_DEFAULT, formatId, format.get(), &fragment, &site);
-    }
-    std::signal(SIGINT, previousHandler);
-    interruptedSite = nullptr;
+    HRESULT result = SpeakText(*engine.object, formatId, *format, text, options, site);
 
     if (wav) wav->Finish();
     if (events) events->Finish();
