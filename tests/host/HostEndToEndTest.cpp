@@ -298,6 +298,16 @@ TEST_F(Host, RegistersTheEngineItFindsAgain) {
   EXPECT_EQ(server.Open(reg::Root::ClassesRoot, "CLSID\\" + EngineClassText()), reg::kFileNotFound);
 }
 
+TEST_F(Host, ADamagedRegistryIsNamedNotIgnored) {
+  WriteFile(FileOf("HKEY_LOCAL_MACHINE"), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\n\"x\"=broken\n");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"voices", "--engine", kFakeEngine},
+                                               {"say", "x", "-o", "out.wav", "--engine", kFakeEngine}}) {
+    Result r = Run(args);
+    EXPECT_EQ(r.status, 1) << args[0];
+    EXPECT_NE(r.err.find("HKEY_LOCAL_MACHINE.reg line 4"), std::string::npos) << r.err;
+  }
+}
+
 TEST_F(Host, VoicesListsTheTokens) {
   AddToken("Anna", "Tervane", EngineClassText());
   Result r = Run({"voices"});
