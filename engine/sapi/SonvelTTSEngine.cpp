@@ -102,8 +102,10 @@ HRESULT SonvelTTSEngine::Initialize() {
 }
 
 void SonvelTTSEngine::LoadCatalogue() {
-  // The engine's font catalogue arrives with MainBase's font loading.
   catalogue_.clear();
+  if (dataDirectory_.empty()) return;
+  engine_->LoadFonts(dataDirectory_);
+  catalogue_ = engine_->Catalogue();
 }
 
 void SonvelTTSEngine::Teardown() {
