@@ -37,8 +37,9 @@ struct Result {
 // input from a file (or nothing).
 class Host : public RegistryFixture {
  protected:
-  // With interruptAfterMs the host gets a Ctrl-C that long after its start.
-  Result Run(std::vector<std::string> args, const std::string& input = "", int interruptAfterMs = -1) {
+  // With interruptWhenSpeaking the host gets a Ctrl-C once audio reaches
+  // out.wav (whatever the start takes on a slow machine).
+  Result Run(std::vector<std::string> args, const std::string& input = "", bool interruptWhenSpeaking = false) {
     args.insert(args.begin(), kHost);
     std::string outPath = directory_ + "/stdout", errPath = directory_ + "/stderr", inPath = directory_ + "/stdin";
     WriteFile(inPath, input);
@@ -59,8 +60,13 @@ class Host : public RegistryFixture {
     }
     Result result;
     int status = 0;
-    if (interruptAfterMs >= 0) {
-      usleep(static_cast<useconds_t>(interruptAfterMs) * 1000);
+    if (interruptWhenSpeaking) {
+      auto audioArrived = [this] {
+        std::error_code error;
+        auto size = std::filesystem::file_size(directory_ + "/out.wav", error);
+        return !error && size > 44;
+      };
+      for (int wait = 0; wait < 2000 && !audioArrived(); ++wait) usleep(5000);
       kill(child, SIGINT);
     }
     waitpid(child, &status, 0);
@@ -212,7 +218,7 @@ TEST_F(Host, AbortAfterEndsALongSpeech) {
 }
 
 TEST_F(Host, CtrlCAbortsThroughTheSiteAndKeepsTheFileWhole) {
-  Result r = Run({"say", "long text", "-o", "out.wav", "--engine", kFakeEngine}, "", 300);
+  Result r = Run({"say", "long text", "-o", "out.wav", "--engine", kFakeEngine}, "", true);
   EXPECT_EQ(r.status, 130) << r.err;
   std::string wav = ReadFile(directory_ + "/out.wav");
   EXPECT_GT(wav.size(), 44u);
