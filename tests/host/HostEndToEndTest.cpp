@@ -181,6 +181,11 @@ TEST_F(Host, FontsDirectoryHoldsForOneRunOnly) {
   r = Run({"say", "x", "-o", "out.wav", "--fonts", "missing", "--engine", kFakeEngine});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "sonvel: --fonts missing: no such directory\n");
+  std::string deep = "fonts/" + std::string(120, 'd') + "/" + std::string(120, 'e');
+  std::filesystem::create_directories(directory_ + "/" + deep);
+  r = Run({"say", "x", "-o", "out.wav", "--fonts", deep, "--engine", kFakeEngine});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "sonvel: --fonts " + deep + ": the path is longer than 255 characters\n");
 }
 
 TEST_F(Host, StandardInputToStandardOutput) {

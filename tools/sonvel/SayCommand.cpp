@@ -88,9 +88,13 @@ void UseFontsDirectory(const std::string& directory) {
   std::error_code error;
   if (!std::filesystem::is_directory(directory, error))
     throw std::runtime_error("--fonts " + directory + ": no such directory");
+  std::string absolute = std::filesystem::absolute(directory).lexically_normal().string();
+  // The engine reads the value into 256 characters with its terminating zero.
+  if (absolute.size() > 255)
+    throw std::runtime_error("--fonts " + directory + ": the path is longer than 255 characters");
   reg::Key key;
   long result = key.Create(reg::Root::CurrentUser, kEngineKey);
-  if (result == reg::kSuccess) result = key.SetString("EnginePath", std::filesystem::absolute(directory).string());
+  if (result == reg::kSuccess) result = key.SetString("EnginePath", absolute);
   if (result != reg::kSuccess) throw std::runtime_error("cannot set the data directory: " + reg::LastProblem());
 }
 
