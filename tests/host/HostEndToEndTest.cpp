@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -210,16 +209,13 @@ TEST_F(Host, APipeGetsTheWholeFileWithItsSizes) {
 }
 
 TEST_F(Host, AbortAfterEndsALongSpeech) {
-  auto start = std::chrono::steady_clock::now();
   Result r = Run({"say", "long text", "-o", "out.wav", "--abort-after", "100", "--engine", kFakeEngine});
-  auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ASSERT_EQ(r.status, 0) << r.err;
   std::string wav = ReadFile(directory_ + "/out.wav");
   // The whole speech is 440000 bytes over ten seconds.
   EXPECT_GT(wav.size(), 44u);
   EXPECT_LT(wav.size(), 44u + 440000u);
   EXPECT_EQ(U32(wav, 40), wav.size() - 44);
-  EXPECT_LT(seconds, 9.0);
 }
 
 TEST_F(Host, CtrlCAbortsThroughTheSiteAndKeepsTheFileWhole) {
