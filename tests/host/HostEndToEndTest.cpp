@@ -235,6 +235,16 @@ TEST_F(Host, WithoutATokenTheCataloguesFirstVoiceSpeaks) {
   std::vector<std::string> lines = Lines(directory_ + "/ev.jsonl");
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[1], Bookmark("voice:Sonvel Anna"));
+  // A catalogue voice without a token is also found by its exact name.
+  r = Run({"say", "x", "-o", "out.wav", "--events", "ev.jsonl", "--fonts", "fonts", "--voice", "Sonvel Bernd",
+           "--engine", kFakeEngine});
+  ASSERT_EQ(r.status, 0) << r.err;
+  lines = Lines(directory_ + "/ev.jsonl");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[1], Bookmark("voice:Sonvel Bernd"));
+  r = Run({"say", "x", "-o", "out.wav", "--fonts", "fonts", "--voice", "sonvel bernd", "--engine", kFakeEngine});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "sonvel: unknown voice sonvel bernd (see sonvel voices)\n");
 
   reg::Key user;
   ASSERT_EQ(user.Create(reg::Root::CurrentUser, "SOFTWARE\\Tervane\\Sonvel\\SAPI 5"), reg::kSuccess);

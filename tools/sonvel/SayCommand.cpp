@@ -112,8 +112,9 @@ struct TaskFree {
   void operator()(void* block) const { platform::TaskMemFree(block); }
 };
 
-// The token the engine speaks with: the named one, else the product's first,
-// else one made here for the catalogue's voice.
+// The token the engine speaks with: the named token, or a token made here
+// for the catalogue voice of that name; without a name the product's first
+// token, else one made here for the catalogue's first voice.
 VoiceToken* ChooseToken(const std::string& voice, const CLSID& classId, const std::string& explicitEngine) {
   std::vector<TokenInfo> tokens = ListTokens();
   std::string name = voice.empty() ? DefaultTokenName(tokens) : voice;
@@ -122,11 +123,16 @@ VoiceToken* ChooseToken(const std::string& voice, const CLSID& classId, const st
     VoiceToken* token = VoiceToken::FromRegistry(name, error);
     if (token != nullptr) return token;
     if (error == reg::kInvalidData) throw std::runtime_error(reg::LastProblem());
-    throw std::runtime_error("unknown voice " + name + " (see sonvel voices)");
   }
   std::string directory = EngineDataDirectory(FindEngineLibrary(explicitEngine, classId));
   std::vector<CatalogueVoice> voices = CatalogueVoices(directory);
-  return VoiceToken::InMemory(voices.empty() ? std::string() : voices.front().name, platform::GuidToString(classId));
+  std::string classText = platform::GuidToString(classId);
+  if (name.empty()) return VoiceToken::InMemory(voices.empty() ? std::string() : voices.front().name, classText);
+  // The engine matches catalogue names exactly.
+  for (const CatalogueVoice& catalogued : voices) {
+    if (catalogued.name == name) return VoiceToken::InMemory(name, classText);
+  }
+  throw std::runtime_error("unknown voice " + name + " (see sonvel voices)");
 }
 
 std::optional<CLSID> TokenClassId(VoiceToken& token) {
