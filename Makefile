@@ -60,7 +60,7 @@ test-tsan: deps build/tsan/build.ninja
 
 FUZZ_SECONDS ?= 60
 FUZZ_CORPUS := build/fuzz/corpus
-FUZZ_TARGETS := fuzz_container fuzz_font_scanner fuzz_rule_engine
+FUZZ_TARGETS := fuzz_container fuzz_font_scanner fuzz_rule_engine fuzz_registry_file
 
 # Seeds are the text fixtures built into fonts; each target keeps its own
 # corpus between runs.
@@ -72,6 +72,7 @@ fuzz: deps build/fuzz/build.ninja
 	    ./build/fuzz/tools/snvfont/snvfont build $$f -o $(FUZZ_CORPUS)/$$t/seed-$$(basename $$f .txt).snv || exit 1; \
 	  done; \
 	done
+	@cp tests/fixtures/*.reg $(FUZZ_CORPUS)/fuzz_registry_file/
 	@for t in $(FUZZ_TARGETS); do \
 	  echo "== $$t ($(FUZZ_SECONDS) s)"; \
 	  ./build/fuzz/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -artifact_prefix=build/fuzz/ \

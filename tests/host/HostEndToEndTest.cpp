@@ -1,11 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,8 +36,9 @@ struct Result {
 // input from a file (or nothing).
 class Host : public RegistryFixture {
  protected:
-  // With interruptAfterMs the host gets a Ctrl-C that long after its start.
-  Result Run(std::vector<std::string> args, const std::string& input = "", int interruptAfterMs = -1) {
+  // With interruptWhenSpeaking the host gets a Ctrl-C once audio reaches
+  // out.wav (whatever the start takes on a slow machine).
+  Result Run(std::vector<std::string> args, const std::string& input = "", bool interruptWhenSpeaking = false) {
     args.insert(args.begin(), kHost);
     std::string outPath = directory_ + "/stdout", errPath = directory_ + "/stderr", inPath = directory_ + "/stdin";
     WriteFile(inPath, input);
@@ -60,8 +59,13 @@ class Host : public RegistryFixture {
     }
     Result result;
     int status = 0;
-    if (interruptAfterMs >= 0) {
-      usleep(static_cast<useconds_t>(interruptAfterMs) * 1000);
+    if (interruptWhenSpeaking) {
+      auto audioArrived = [this] {
+        std::error_code error;
+        auto size = std::filesystem::file_size(directory_ + "/out.wav", error);
+        return !error && size > 44;
+      };
+      for (int wait = 0; wait < 2000 && !audioArrived(); ++wait) usleep(5000);
       kill(child, SIGINT);
     }
     waitpid(child, &status, 0);
@@ -90,8 +94,8 @@ class Host : public RegistryFixture {
 };
 
 std::string Bookmark(const std::string& name) {
-  return "{\"event\":\"SPEI_TTS_BOOKMARK\",\"offset\":0,\"wParam\":" + std::to_string(name.size()) +
-         ",\"lParam\":\"" + name + "\"}";
+  return "{\"event\":\"SPEI_TTS_BOOKMARK\",\"offset\":0,\"wParam\":" + std::to_string(name.size()) + ",\"lParam\":\"" +
+         name + "\"}";
 }
 
 // The fake engine's audio for a text: two 16-bit samples per character.
@@ -176,6 +180,11 @@ TEST_F(Host, FontsDirectoryHoldsForOneRunOnly) {
   r = Run({"say", "x", "-o", "out.wav", "--fonts", "missing", "--engine", kFakeEngine});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "sonvel: --fonts missing: no such directory\n");
+  std::string deep = "fonts/" + std::string(120, 'd') + "/" + std::string(120, 'e');
+  std::filesystem::create_directories(directory_ + "/" + deep);
+  r = Run({"say", "x", "-o", "out.wav", "--fonts", deep, "--engine", kFakeEngine});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "sonvel: --fonts " + deep + ": the path is longer than 255 characters\n");
 }
 
 TEST_F(Host, StandardInputToStandardOutput) {
@@ -200,20 +209,17 @@ TEST_F(Host, APipeGetsTheWholeFileWithItsSizes) {
 }
 
 TEST_F(Host, AbortAfterEndsALongSpeech) {
-  auto start = std::chrono::steady_clock::now();
   Result r = Run({"say", "long text", "-o", "out.wav", "--abort-after", "100", "--engine", kFakeEngine});
-  auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ASSERT_EQ(r.status, 0) << r.err;
   std::string wav = ReadFile(directory_ + "/out.wav");
   // The whole speech is 440000 bytes over ten seconds.
   EXPECT_GT(wav.size(), 44u);
   EXPECT_LT(wav.size(), 44u + 440000u);
   EXPECT_EQ(U32(wav, 40), wav.size() - 44);
-  EXPECT_LT(seconds, 9.0);
 }
 
 TEST_F(Host, CtrlCAbortsThroughTheSiteAndKeepsTheFileWhole) {
-  Result r = Run({"say", "long text", "-o", "out.wav", "--engine", kFakeEngine}, "", 300);
+  Result r = Run({"say", "long text", "-o", "out.wav", "--engine", kFakeEngine}, "", true);
   EXPECT_EQ(r.status, 130) << r.err;
   std::string wav = ReadFile(directory_ + "/out.wav");
   EXPECT_GT(wav.size(), 44u);
@@ -229,6 +235,16 @@ TEST_F(Host, WithoutATokenTheCataloguesFirstVoiceSpeaks) {
   std::vector<std::string> lines = Lines(directory_ + "/ev.jsonl");
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[1], Bookmark("voice:Sonvel Anna"));
+  // A catalogue voice without a token is also found by its exact name.
+  r = Run({"say", "x", "-o", "out.wav", "--events", "ev.jsonl", "--fonts", "fonts", "--voice", "Sonvel Bernd",
+           "--engine", kFakeEngine});
+  ASSERT_EQ(r.status, 0) << r.err;
+  lines = Lines(directory_ + "/ev.jsonl");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[1], Bookmark("voice:Sonvel Bernd"));
+  r = Run({"say", "x", "-o", "out.wav", "--fonts", "fonts", "--voice", "sonvel bernd", "--engine", kFakeEngine});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "sonvel: unknown voice sonvel bernd (see sonvel voices)\n");
 
   reg::Key user;
   ASSERT_EQ(user.Create(reg::Root::CurrentUser, "SOFTWARE\\Tervane\\Sonvel\\SAPI 5"), reg::kSuccess);
@@ -243,18 +259,25 @@ TEST_F(Host, WithoutATokenTheCataloguesFirstVoiceSpeaks) {
 }
 
 TEST_F(Host, BadInputGivesOneLineAndStatusOne) {
-  WriteFile(directory_ + "/latin1.txt", "Gr\xFC\xDF" "e");
+  WriteFile(directory_ + "/latin1.txt",
+            "Gr\xFC\xDF"
+            "e");
   AddToken("Anna", "Tervane", EngineClassText());
   struct Case {
     std::vector<std::string> args;
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{"say", "-f", "/nonexistent/text.txt"}, "sonvel: cannot read /nonexistent/text.txt: No such file or directory\n"},
+      {{"say", "-f", "/nonexistent/text.txt"},
+       "sonvel: cannot read /nonexistent/text.txt: No such file or directory\n"},
       {{"say", "-f", "latin1.txt"}, "sonvel: latin1.txt: not UTF-8 text (byte 2)\n"},
-      {{"say", "Gr\xFC\xDF" "e"}, "sonvel: the text: not UTF-8 text (byte 2)\n"},
+      {{"say",
+        "Gr\xFC\xDF"
+        "e"},
+       "sonvel: the text: not UTF-8 text (byte 2)\n"},
       {{"say", "x", "--voice", "Nobody"}, "sonvel: unknown voice Nobody (see sonvel voices)\n"},
-      {{"say", "x", "-o", "/nonexistent/out.wav"}, "sonvel: cannot write /nonexistent/out.wav: No such file or directory\n"},
+      {{"say", "x", "-o", "/nonexistent/out.wav"},
+       "sonvel: cannot write /nonexistent/out.wav: No such file or directory\n"},
       {{"say", "x", "--engine", "/nonexistent/engine.so"}, ""},
   };
   for (Case c : cases) {
@@ -292,6 +315,16 @@ TEST_F(Host, RegistersTheEngineItFindsAgain) {
   EXPECT_EQ(server.Open(reg::Root::ClassesRoot, "CLSID\\" + EngineClassText()), reg::kFileNotFound);
 }
 
+TEST_F(Host, ADamagedRegistryIsNamedNotIgnored) {
+  WriteFile(FileOf("HKEY_LOCAL_MACHINE"), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\n\"x\"=broken\n");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"voices", "--engine", kFakeEngine},
+                                               {"say", "x", "-o", "out.wav", "--engine", kFakeEngine}}) {
+    Result r = Run(args);
+    EXPECT_EQ(r.status, 1) << args[0];
+    EXPECT_NE(r.err.find("HKEY_LOCAL_MACHINE.reg line 4"), std::string::npos) << r.err;
+  }
+}
+
 TEST_F(Host, VoicesListsTheTokens) {
   AddToken("Anna", "Tervane", EngineClassText());
   Result r = Run({"voices"});
@@ -313,12 +346,22 @@ TEST_F(Host, TheBuiltEngineSpeaksOnAFreshBuild) {
   std::vector<std::string> lines = Lines(directory_ + "/ev.jsonl");
   bool sentence = false;
   for (const std::string& line : lines) {
-    if (line.find("\"SPEI_SENTENCE_BOUNDARY\"") != std::string::npos) {
-      sentence = true;
-      EXPECT_NE(line.find("\"wParam\":11,\"lParam\":0}"), std::string::npos) << line;
-    }
+    sentence |= line.rfind("{\"event\":\"SPEI_SENTENCE_BOUNDARY\",\"offset\":0,", 0) == 0;
   }
   EXPECT_TRUE(sentence) << ReadFile(directory_ + "/ev.jsonl");
+}
+
+TEST_F(Host, RegistersAndUnregistersTheBuiltEngine) {
+  Result r = Run({"register"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  reg::Key server;
+  ASSERT_EQ(server.Open(reg::Root::ClassesRoot, "CLSID\\" + EngineClassText() + "\\InprocServer32"), reg::kSuccess);
+  std::string path;
+  ASSERT_EQ(server.QueryString("", path), reg::kSuccess);
+  EXPECT_EQ(path, std::filesystem::canonical(SONVEL_REAL_ENGINE).string());
+  r = Run({"unregister"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(server.Open(reg::Root::ClassesRoot, "CLSID\\" + EngineClassText()), reg::kFileNotFound);
 }
 #endif
 

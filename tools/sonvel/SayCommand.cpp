@@ -86,10 +86,15 @@ void StartTrace(const std::string& path) {
 
 void UseFontsDirectory(const std::string& directory) {
   std::error_code error;
-  if (!std::filesystem::is_directory(directory, error)) throw std::runtime_error("--fonts " + directory + ": no such directory");
+  if (!std::filesystem::is_directory(directory, error))
+    throw std::runtime_error("--fonts " + directory + ": no such directory");
+  std::string absolute = std::filesystem::absolute(directory).lexically_normal().string();
+  // The engine reads the value into 256 characters with its terminating zero.
+  if (absolute.size() > 255)
+    throw std::runtime_error("--fonts " + directory + ": the path is longer than 255 characters");
   reg::Key key;
   long result = key.Create(reg::Root::CurrentUser, kEngineKey);
-  if (result == reg::kSuccess) result = key.SetString("EnginePath", std::filesystem::absolute(directory).string());
+  if (result == reg::kSuccess) result = key.SetString("EnginePath", absolute);
   if (result != reg::kSuccess) throw std::runtime_error("cannot set the data directory: " + reg::LastProblem());
 }
 
@@ -107,8 +112,9 @@ struct TaskFree {
   void operator()(void* block) const { platform::TaskMemFree(block); }
 };
 
-// The token the engine speaks with: the named one, else the product's first,
-// else one made here for the catalogue's voice.
+// The token the engine speaks with: the named token, or a token made here
+// for the catalogue voice of that name; without a name the product's first
+// token, else one made here for the catalogue's first voice.
 VoiceToken* ChooseToken(const std::string& voice, const CLSID& classId, const std::string& explicitEngine) {
   std::vector<TokenInfo> tokens = ListTokens();
   std::string name = voice.empty() ? DefaultTokenName(tokens) : voice;
@@ -117,11 +123,16 @@ VoiceToken* ChooseToken(const std::string& voice, const CLSID& classId, const st
     VoiceToken* token = VoiceToken::FromRegistry(name, error);
     if (token != nullptr) return token;
     if (error == reg::kInvalidData) throw std::runtime_error(reg::LastProblem());
-    throw std::runtime_error("unknown voice " + name + " (see sonvel voices)");
   }
   std::string directory = EngineDataDirectory(FindEngineLibrary(explicitEngine, classId));
   std::vector<CatalogueVoice> voices = CatalogueVoices(directory);
-  return VoiceToken::InMemory(voices.empty() ? std::string() : voices.front().name, platform::GuidToString(classId));
+  std::string classText = platform::GuidToString(classId);
+  if (name.empty()) return VoiceToken::InMemory(voices.empty() ? std::string() : voices.front().name, classText);
+  // The engine matches catalogue names exactly.
+  for (const CatalogueVoice& catalogued : voices) {
+    if (catalogued.name == name) return VoiceToken::InMemory(name, classText);
+  }
+  throw std::runtime_error("unknown voice " + name + " (see sonvel voices)");
 }
 
 std::optional<CLSID> TokenClassId(VoiceToken& token) {
@@ -151,14 +162,69 @@ class AbortTimer {
   platform::Thread thread_;
 };
 
+// Creates the engine as SAPI does: the class factory's instance, then the
+// token set and asked for again, which is when the engine selects the voice.
+void CreateEngine(const EngineLibrary& library, const CLSID& classId, VoiceToken* token, ComRef<ISpTTSEngine>& engine) {
+  HRESULT result = library.CreateInstance(classId, IID_ISpTTSEngine, engine.Out());
+  if (FAILED(result) || engine.object == nullptr) {
+    throw std::runtime_error("cannot create the engine (" + HresultText(result) + ")");
+  }
+  ComRef<ISpObjectWithToken> withToken;
+  result = engine.object->QueryInterface(IID_ISpObjectWithToken, withToken.Out());
+  if (FAILED(result)) throw std::runtime_error("the engine takes no voice token (" + HresultText(result) + ")");
+  result = withToken.object->SetObjectToken(token);
+  if (FAILED(result)) throw std::runtime_error("the engine refused the voice token (" + HresultText(result) + ")");
+  ComRef<ISpObjectToken> held;
+  result = withToken.object->GetObjectToken(&held.object);
+  if (FAILED(result)) throw std::runtime_error("the engine could not select the voice (" + HresultText(result) + ")");
+}
+
+std::unique_ptr<WAVEFORMATEX, TaskFree> OutputFormat(ISpTTSEngine& engine, GUID& formatId) {
+  WAVEFORMATEX* rawFormat = nullptr;
+  HRESULT result = engine.GetOutputFormat(&SPDFID_WaveFormatEx, nullptr, &formatId, &rawFormat);
+  std::unique_ptr<WAVEFORMATEX, TaskFree> format(rawFormat);
+  if (FAILED(result) || format == nullptr) {
+    throw std::runtime_error("the engine gave no output format (" + HresultText(result) + ")");
+  }
+  if (format->wFormatTag != WAVE_FORMAT_PCM || format->nChannels == 0 || format->wBitsPerSample % 8 != 0) {
+    throw std::runtime_error("the engine's output format is not PCM");
+  }
+  return format;
+}
+
+// One Speak with the whole text as one fragment; Ctrl-C and the timer abort
+// it through the site.
+HRESULT SpeakText(ISpTTSEngine& engine, const GUID& formatId, const WAVEFORMATEX& format, const Utf16String& text,
+                  const SayOptions& options, HostSite& site) {
+  SPVTEXTFRAG fragment{};
+  fragment.State.eAction = SPVA_Speak;
+  fragment.State.LangID = kGerman;
+  fragment.State.Volume = 100;
+  fragment.State.PitchAdj.MiddleAdj = options.pitch;
+  fragment.State.ePartOfSpeech = SPPS_NotOverriden;
+  fragment.pTextStart = text.c_str();
+  fragment.ulTextLen = static_cast<ULONG>(text.size());
+
+  interruptedSite = &site;
+  auto previousHandler = std::signal(SIGINT, OnInterrupt);
+  HRESULT result = S_OK;
+  {
+    AbortTimer timer(site, options.abortAfterMs);
+    result = engine.Speak(SPF_DEFAULT, formatId, &format, &fragment, &site);
+  }
+  if (!interrupted) std::signal(SIGINT, previousHandler);
+  interruptedSite = nullptr;
+  return result;
+}
+
 }  // namespace
 
 int RunSay(const SayOptions& options) {
+  std::string utf8 = ReadText(options);
   Utf16String text;
   try {
-    text = Utf16FromUtf8(ReadText(options));
+    text = Utf16FromUtf8(utf8);
   } catch (const std::runtime_error& error) {
-    if (options.source == TextSource::File && std::strncmp(error.what(), "cannot", 6) == 0) throw;
     throw std::runtime_error(TextName(options) + ": " + error.what());
   }
   if (!options.tracePath.empty()) StartTrace(options.tracePath);
@@ -175,32 +241,16 @@ int RunSay(const SayOptions& options) {
   EngineLibrary library(FindEngineLibrary(options.enginePath, classId));
   {
     ComRef<ISpTTSEngine> engine;
-    HRESULT result = library.CreateInstance(classId, IID_ISpTTSEngine, engine.Out());
-    if (FAILED(result) || engine.object == nullptr) throw std::runtime_error("cannot create the engine (" + HresultText(result) + ")");
-    ComRef<ISpObjectWithToken> withToken;
-    result = engine.object->QueryInterface(IID_ISpObjectWithToken, withToken.Out());
-    if (FAILED(result)) throw std::runtime_error("the engine takes no voice token (" + HresultText(result) + ")");
-    result = withToken.object->SetObjectToken(token.object);
-    if (FAILED(result)) throw std::runtime_error("the engine refused the voice token (" + HresultText(result) + ")");
-    // SAPI asks for the token back; that is when the engine selects the voice.
-    ComRef<ISpObjectToken> held;
-    result = withToken.object->GetObjectToken(&held.object);
-    if (FAILED(result)) throw std::runtime_error("the engine could not select the voice (" + HresultText(result) + ")");
-
+    CreateEngine(library, classId, token.object, engine);
     GUID formatId{};
-    WAVEFORMATEX* rawFormat = nullptr;
-    result = engine.object->GetOutputFormat(&SPDFID_WaveFormatEx, nullptr, &formatId, &rawFormat);
-    std::unique_ptr<WAVEFORMATEX, TaskFree> format(rawFormat);
-    if (FAILED(result) || format == nullptr) throw std::runtime_error("the engine gave no output format (" + HresultText(result) + ")");
-    if (format->wFormatTag != WAVE_FORMAT_PCM || format->nChannels == 0 || format->wBitsPerSample % 8 != 0) {
-      throw std::runtime_error("the engine's output format is not PCM");
-    }
+    std::unique_ptr<WAVEFORMATEX, TaskFree> format = OutputFormat(*engine.object, formatId);
 
     std::unique_ptr<WavWriter> wav;
     platform::PcmPlayer player;
     HostSite::AudioSink audio;
     if (!options.outputPath.empty()) {
-      wav = std::make_unique<WavWriter>(options.outputPath, format->nSamplesPerSec, format->wBitsPerSample, format->nChannels);
+      wav = std::make_unique<WavWriter>(options.outputPath, format->nSamplesPerSec, format->wBitsPerSample,
+                                        format->nChannels);
       audio = [&wav](const void* data, size_t bytes, std::string&) {
         wav->Append(data, bytes);
         return true;
@@ -214,27 +264,14 @@ int RunSay(const SayOptions& options) {
     }
     std::unique_ptr<EventLog> events;
     if (!options.eventsPath.empty()) events = std::make_unique<EventLog>(options.eventsPath);
-    HostSite site(audio, [&events](const SPEVENT& event) {
-      if (events) events->Add(event);
-    }, options.rate, static_cast<USHORT>(options.volume));
+    HostSite site(
+        audio,
+        [&events](const SPEVENT& event) {
+          if (events) events->Add(event);
+        },
+        options.rate, static_cast<USHORT>(options.volume));
 
-    SPVTEXTFRAG fragment{};
-    fragment.State.eAction = SPVA_Speak;
-    fragment.State.LangID = kGerman;
-    fragment.State.Volume = 100;
-    fragment.State.PitchAdj.MiddleAdj = options.pitch;
-    fragment.State.ePartOfSpeech = SPPS_NotOverriden;
-    fragment.pTextStart = text.c_str();
-    fragment.ulTextLen = static_cast<ULONG>(text.size());
-
-    interruptedSite = &site;
-    auto previousHandler = std::signal(SIGINT, OnInterrupt);
-    {
-      AbortTimer timer(site, options.abortAfterMs);
-      result = engine.object->Speak(SPF_DEFAULT, formatId, format.get(), &fragment, &site);
-    }
-    std::signal(SIGINT, previousHandler);
-    interruptedSite = nullptr;
+    HRESULT result = SpeakText(*engine.object, formatId, *format, text, options, site);
 
     if (wav) wav->Finish();
     if (events) events->Finish();

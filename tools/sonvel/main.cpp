@@ -26,7 +26,8 @@ int ListVoices(const Command& command) {
   if (tokens.empty()) std::printf("  (none)\n");
   for (const TokenInfo& token : tokens) {
     std::printf("  %s\tvendor %s, language %s, gender %s, age %s\n", token.name.c_str(),
-                token.vendor.empty() ? "-" : token.vendor.c_str(), token.language.empty() ? "-" : token.language.c_str(),
+                token.vendor.empty() ? "-" : token.vendor.c_str(),
+                token.language.empty() ? "-" : token.language.c_str(),
                 token.gender.empty() ? "-" : token.gender.c_str(), token.age.empty() ? "-" : token.age.c_str());
   }
   return 0;
