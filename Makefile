@@ -5,7 +5,7 @@
 #   make test-tsan  the threading suites under ThreadSanitizer
 #   make fuzz       the fuzz targets (clang), each run FUZZ_SECONDS seconds
 #   make windows    the 32- and 64-bit SonvelSAPI.dll, cross-compiled
-#   make test-windows  the 32-bit DLL registered and driven through COM under Wine
+#   make test-windows  both DLLs registered and driven through COM under Wine
 
 SHELL := /bin/bash
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -15,10 +15,10 @@ PACKAGES := cmake ninja-build g++ make pkg-config git \
             libgtest-dev libgmock-dev libbenchmark-dev libbz2-dev \
             libasound2-dev clang libclang-rt-14-dev
 
-# The Windows cross compilers, and 32-bit Wine to run what they build.
+# The Windows cross compilers, and Wine (32- and 64-bit) to run what they build.
 WINDOWS_PACKAGES := g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools \
                     binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-WINE_PACKAGES := wine wine32:i386
+WINE_PACKAGES := wine wine32:i386 wine64
 
 .PHONY: all deps build test test-asan test-tsan bench demo fuzz clean \
         deps-windows deps-wine windows test-windows

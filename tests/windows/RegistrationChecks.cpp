@@ -59,6 +59,12 @@ void CheckDescribedInterfaces(Checks& checks, ITypeLib* typeLibrary) {
   }
 }
 
+// Where TypeLib names the file for this DLL's width; the TypeLib key itself
+// is shared by the 32- and 64-bit DLLs.
+std::wstring TypeLibraryFileKey(const std::wstring& libraryId) {
+  return L"TypeLib\\" + libraryId + (sizeof(void*) == 8 ? L"\\1.0\\0\\win64" : L"\\1.0\\0\\win32");
+}
+
 }  // namespace
 
 // What DllRegisterServer writes, as the registry now holds it.
@@ -141,7 +147,9 @@ void CheckRegistered(Checks& checks, const EngineLibrary& library, REFCLSID clsi
   }
   CheckDescribedInterfaces(checks, typeLibrary);
   typeLibrary->Release();
-  checks.Expect(KeyExists(L"TypeLib\\" + libraryId + L"\\1.0"), "the type library is registered");
+  std::wstring registeredFile = ClassesValue(TypeLibraryFileKey(libraryId), nullptr);
+  checks.Expect(lstrcmpiW(registeredFile.c_str(), library.path.c_str()) == 0,
+                "the type library is registered from the DLL: " + Narrow(registeredFile));
 }
 
 void CheckResources(Checks& checks, const EngineLibrary& library) {
@@ -161,7 +169,7 @@ void CheckUnregisterAndRegister(Checks& checks, const EngineLibrary& library, RE
   checks.Expect(!KeyExists(kVersionedProgId), "the versioned ProgID is removed");
   checks.Expect(!KeyExists(classKey), "the class key is removed with everything below it");
   checks.Expect(KeyExists(L"CLSID"), "HKCR\\CLSID itself stays");
-  checks.Expect(!KeyExists(L"TypeLib\\" + libraryId + L"\\1.0"), "the type library is unregistered");
+  checks.Expect(!KeyExists(TypeLibraryFileKey(libraryId)), "the type library is unregistered");
   CLSID unused{};
   checks.Expect(FAILED(CLSIDFromProgID(kProgId, &unused)), "the ProgID no longer resolves");
 
