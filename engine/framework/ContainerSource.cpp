@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/file/FilePath.h"
+
 namespace snv {
 
 FileSource::~FileSource() {
@@ -10,7 +12,7 @@ FileSource::~FileSource() {
 
 bool FileSource::Open(const std::string& path) {
   if (path.empty()) return false;
-  file_ = std::fopen(path.c_str(), "rb");
+  file_ = platform::OpenFile(path, "rb");
   if (file_ == nullptr) return false;
   // The length decides how far the body reaches; a file that cannot tell it
   // (a pipe, a directory) is not a container.

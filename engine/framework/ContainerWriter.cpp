@@ -4,6 +4,7 @@
 
 #include "engine/framework/ByteOrder.h"
 #include "engine/framework/Status.h"
+#include "platform/file/FilePath.h"
 
 namespace snv {
 
@@ -47,7 +48,7 @@ int SerializeContainer(const ContainerHeader& header, const ChunkNode& root, boo
 }
 
 int WriteBytesToFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
+  std::FILE* file = path.empty() ? nullptr : platform::OpenFile(path, "wb");
   if (file == nullptr) {
     lastStatus = StatusBadArgument;
     return 0;

@@ -11,6 +11,7 @@
 #include "engine/framework/FontScanner.h"
 #include "engine/framework/MainBase.h"
 #include "engine/framework/Trace.h"
+#include "platform/file/FilePath.h"
 #include "engine/framework/Uuid.h"
 
 namespace snv {
@@ -21,7 +22,7 @@ constexpr ChunkId ChunkIdREQU = MakeChunkId("REQU");
 constexpr ChunkId ChunkIdALIA = MakeChunkId("ALIA");
 
 bool HasFontExtension(const std::filesystem::path& path) {
-  std::string extension = path.extension().string();
+  std::string extension = platform::Utf8FromPath(path.extension());
   return extension.size() == 4 && Base::BaseCompareNoCase(extension.c_str(), ".snv") == 0;
 }
 
@@ -40,14 +41,14 @@ bool ReadRequirement(ChunkNode& requ, CatalogueEntry& required) {
 }  // namespace
 
 int MainBase::LoadFonts(const std::string& directory) {
-  std::filesystem::path folder = directory.empty() ? std::filesystem::path(".") : std::filesystem::path(directory);
+  std::filesystem::path folder = directory.empty() ? std::filesystem::path(".") : platform::PathFromUtf8(directory);
   std::error_code error;
   std::filesystem::directory_iterator it(folder, error);
   if (error) return 0;
   for (const std::filesystem::directory_entry& entry : it) {
     std::error_code kindError;
     if (!entry.is_regular_file(kindError) || !HasFontExtension(entry.path())) continue;
-    ScanFontFile(entry.path().string());
+    ScanFontFile(platform::Utf8FromPath(entry.path()));
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/file/FilePath.h"
 #include "platform/registry/Registry.h"
 
 namespace snv {
@@ -37,9 +38,9 @@ std::string EngineDataDirectory::Default(const std::string& libraryPath) {
   const std::filesystem::path buildTree = SONVEL_BUILD_TREE;
   const std::string buildVoices = SONVEL_BUILD_VOICES_DIR;
   if (libraryPath.empty()) return buildVoices;
-  std::filesystem::path library = std::filesystem::path(libraryPath).lexically_normal();
+  std::filesystem::path library = platform::PathFromUtf8(libraryPath).lexically_normal();
   if (IsInside(library, buildTree.lexically_normal())) return buildVoices;
-  return (library.parent_path() / "voices").string();
+  return platform::Utf8FromPath(library.parent_path() / "voices");
 }
 
 std::string EngineDataDirectory::Find(const std::string& libraryPath) {
