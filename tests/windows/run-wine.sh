@@ -53,13 +53,16 @@ check_dll "$x86/engine/sapi/SonvelSAPI.dll" i686-w64-mingw32-objdump pei-i386
 check_dll "$x64/engine/sapi/SonvelSAPI.dll" x86_64-w64-mingw32-objdump pei-x86-64
 
 # Two data folders: the machine's with "Sonvel Anna" and "Sonvel Bernd", the
-# user's with the same font under other names.
+# user's with the same font under other names; German names, as German
+# Windows gives them.
 voices="$x86/wine-voices"
+machine="$voices/Gemeinsame Stimmen"
+user="$voices/Jürgens Stimmen"
 rm -rf "$voices"
-mkdir -p "$voices/machine" "$voices/user"
-check "the machine's voices build" "$snvfont" build "$fixtures/two-voices.txt" -o "$voices/machine/two.snv"
+mkdir -p "$machine" "$user"
+check "the machine's voices build" "$snvfont" build "$fixtures/two-voices.txt" -o "$machine/two.snv"
 sed -e 's/Sonvel Anna/Sonvel Carla/' -e 's/Sonvel Bernd/Sonvel Dora/' "$fixtures/two-voices.txt" >"$voices/user.txt"
-check "the user's voices build" "$snvfont" build "$voices/user.txt" -o "$voices/user/two.snv"
+check "the user's voices build" "$snvfont" build "$voices/user.txt" -o "$user/Größere Auswahl.snv"
 
 # Fresh prefixes, without the Mono and Gecko installers and without a sound
 # driver: the tests never touch a sound card.
@@ -99,7 +102,7 @@ run_client() {  # run_client <build folder> <label>
   echo "ComClient ($2):"
   check "the COM client passes ($2)" wine "$build/tests/windows/ComClient.exe" \
     "$(winepath -w "$build/engine/sapi/SonvelSAPI.dll")" "$(winepath -w "$build/wine-trace.txt")" \
-    "$(winepath -w "$voices/machine")" "$(winepath -w "$voices/user")"
+    "$(winepath -w "$machine")" "$(winepath -w "$user")"
 }
 
 dll32=$(winepath -w "$x86/engine/sapi/SonvelSAPI.dll")
