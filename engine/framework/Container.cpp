@@ -1,0 +1,117 @@
+#include "engine/framework/Container.h"
+
+#include <new>
+
+#include "engine/framework/ByteOrder.h"
+#include "engine/framework/ContainerWriter.h"
+#include "engine/framework/Status.h"
+
+namespace snv {
+
+namespace {
+
+bool IdHasZeroByte(ChunkId id) {
+  for (int i = 0; i < 4; ++i)
+    if (((id >> (8 * i)) & 0xFF) == 0) return true;
+  return false;
+}
+
+int Fail(int status) {
+  lastStatus = status;
+  return 0;
+}
+
+int ReadPayload(ContainerSource& source, uint32_t size, ChunkNode& node, int depth) {
+  uint32_t length = size & ChunkLengthMask;
+  if ((size & ContainerSizeBit) != 0) {
+    node.SetContainer(true);
+    if (depth >= MaxChunkDepth) return Fail(StatusBadData);
+    if (!ReadChunks(source, length, node, depth + 1)) return 0;
+  } else if (length > 0) {
+    Stream& data = node.Data();
+    if (!data.Reserve(length)) return Fail(StatusNoMemory);
+    if (!source.Read(data.Data(), length)) return Fail(StatusBadData);
+    data.SetPosition(length);
+    data.SetPosition(0);
+  }
+  node.SetLoaded(true);
+  return 1;
+}
+
+}  // namespace
+
+int ReadChunks(ContainerSource& source, uint64_t length, ChunkNode& parent, int depth) {
+  uint64_t remaining = length;
+  while (remaining >= ChunkHeaderSize) {
+    uint8_t head[ChunkHeaderSize];
+    if (!source.Read(head, sizeof head)) return Fail(StatusBadData);
+    remaining -= ChunkHeaderSize;
+    ChunkId id = LoadU32(head);
+    uint32_t size = LoadU32(head + 4);
+    if (IdHasZeroByte(id) || (size & ChunkLengthMask) > remaining) return Fail(StatusBadData);
+    ChunkNode* child = parent.AddChild(id);
+    if (!ReadPayload(source, size, *child, depth)) return 0;
+    remaining -= size & ChunkLengthMask;
+  }
+  if (remaining > 0) {
+    // A correctly written file has none; skipping them keeps the siblings
+    // that follow this chunk readable.
+    std::string stray(static_cast<size_t>(remaining), '\0');
+    if (!source.Read(stray.data(), stray.size())) return Fail(StatusBadData);
+    parent.SetStrayBytes(std::move(stray));
+  }
+  parent.SetLoaded(true);
+  return 1;
+}
+
+Container::Container() : root_(std::make_unique<ChunkNode>(BlankChunkId, true)) {}
+
+Container::~Container() = default;
+
+int Container::Load(const std::string& path) {
+  path_ = path;
+  FileSource source;
+  if (!source.Open(path)) return Fail(StatusBadArgument);
+  return Read(source);
+}
+
+int Container::LoadBytes(const uint8_t* bytes, size_t size) {
+  MemorySource source(bytes, size);
+  return Read(source);
+}
+
+int Container::Read(ContainerSource& source) {
+  state_ = 0;
+  root_ = std::make_unique<ChunkNode>(BlankChunkId, true);
+  uint8_t head[ContainerHeaderSize];
+  if (!source.Read(head, sizeof head)) return Fail(StatusBadData);
+  if (!DecodeContainerHeader(head, header_)) return Fail(StatusBadData);
+  state_ = StateOpened | (header_.reversed ? StateReversedOrder : StateNormalOrder);
+  try {
+    if (!ReadChunks(source, source.Size() - ContainerHeaderSize, *root_)) return 0;
+  } catch (const std::bad_alloc&) {
+    return Fail(StatusNoMemory);
+  }
+  state_ |= StateLoaded;
+  return 1;
+}
+
+int Container::Save() {
+  header_.SetTime(LocalTimeNow());
+  header_.reversed = false;
+  std::vector<uint8_t> bytes;
+  if (!SerializeContainer(header_, *root_, false, bytes)) return 0;
+  return WriteBytesToFile(path_, bytes);
+}
+
+void Container::Close() {
+  if ((state_ & StateSaveOnClose) != 0) Save();
+  root_ = std::make_unique<ChunkNode>(BlankChunkId, true);
+  state_ = 0;
+}
+
+void Container::SetSaveOnClose(bool on) {
+  state_ = on ? state_ | StateSaveOnClose : state_ & ~StateSaveOnClose;
+}
+
+}  // namespace snv
