@@ -48,6 +48,13 @@ class Container {
   const std::string& Version() const { return header_.version; }
   CreationTime Time() const { return header_.Time(); }
 
+  // Why the last Load failed and at which byte offset ("" after success).
+  struct Failure {
+    uint64_t offset = 0;
+    std::string what;
+  };
+  const Failure& LastFailure() const { return failure_; }
+
   uint32_t State() const { return state_; }
   bool IsLoaded() const { return (state_ & StateLoaded) != 0; }
   bool IsReversed() const { return (state_ & StateReversedOrder) != 0; }
@@ -59,11 +66,13 @@ class Container {
 
  private:
   int Read(ContainerSource& source);
+  int ReadAll(ContainerSource& source);
 
   std::string path_;
   ContainerHeader header_;
   std::unique_ptr<ChunkNode> root_;
   uint32_t state_ = 0;
+  Failure failure_;
 };
 
 // Containers nest at most this deep; a deeper file is damaged (a real font

@@ -20,6 +20,21 @@ class ContainerSource {
   virtual bool Skip(uint64_t n) = 0;
   // Total size of the input.
   virtual uint64_t Size() const = 0;
+  // Bytes read or skipped so far.
+  virtual uint64_t Offset() const = 0;
+
+  // What made a reader give up, and where: for tools that explain a
+  // damaged file.
+  void NoteFailure(uint64_t offset, const char* what) {
+    failureOffset_ = offset;
+    failure_ = what;
+  }
+  uint64_t FailureOffset() const { return failureOffset_; }
+  const char* Failure() const { return failure_; }
+
+ private:
+  uint64_t failureOffset_ = 0;
+  const char* failure_ = nullptr;
 };
 
 class FileSource : public ContainerSource {
@@ -34,6 +49,7 @@ class FileSource : public ContainerSource {
   bool Read(void* destination, size_t n) override;
   bool Skip(uint64_t n) override;
   uint64_t Size() const override { return size_; }
+  uint64_t Offset() const override { return offset_; }
 
  private:
   std::FILE* file_ = nullptr;
@@ -47,6 +63,7 @@ class MemorySource : public ContainerSource {
   bool Read(void* destination, size_t n) override;
   bool Skip(uint64_t n) override;
   uint64_t Size() const override { return size_; }
+  uint64_t Offset() const override { return offset_; }
 
  private:
   const uint8_t* bytes_;

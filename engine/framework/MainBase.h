@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/framework/Base.h"
+#include "engine/framework/FontCatalogue.h"
 #include "engine/prosody/IntonationBase.h"
 #include "engine/prosody/Phon2MSegBase.h"
 #include "engine/sapi/AudioOutBase.h"
@@ -58,6 +59,33 @@ class MainBase : public Base {
   // The modules of the chain after this one, in order.
   std::vector<Base*> Modules();
 
+  // Speech fonts. LoadFonts scans every "*.snv" file of the directory (the
+  // current one when empty) into the catalogue and returns 0; ScanFontFile
+  // adds one file (once per path) and returns 1; LoadFontFile offers each
+  // top-level chunk of the file to LoadChunk and returns whether any module
+  // took one.
+  int LoadFonts(const std::string& directory);
+  int ScanFontFile(const std::string& path);
+  int LoadFontFile(const std::string& path);
+  // Sets each entry's state from the chain (1 when no module holds it) and
+  // recounts entries and voices.
+  int RefreshStates();
+  const std::vector<CatalogueEntry>& Catalogue() const { return fonts_.Entries(); }
+  size_t EntryCount() const { return fonts_.EntryCount(); }
+  size_t VoiceCount() const { return fonts_.VoiceCount(); }
+  const FontCatalogue& Fonts() const { return fonts_; }
+
+  // Takes "FONT" chunks: drops the loaded components and selects each
+  // required one. Other chunks go down the chain.
+  int LoadChunk(ChunkNode* chunk) override;
+  // Selects a component held by the chain, or loads the first file that
+  // provides it.
+  int SelectVoice(const CatalogueEntry& entry) override;
+  // Selects the first entry whose alias equals the name, ignoring case.
+  int SelectVoiceByName(const char* name, int gender, int age, int language) override;
+  int ReleaseVoice(const CatalogueEntry& entry) override;
+  int QueryVoice(const CatalogueEntry& entry) override;
+
  private:
   InterpreterBase interpreter_{this};
   TextFXBase textFX_{&interpreter_};
@@ -70,6 +98,7 @@ class MainBase : public Base {
   AudioFXBase audioFX_{&mseg2Audio_};
   AudioOutBase audioOut_{&audioFX_};
 
+  FontCatalogue fonts_;
   std::atomic<uint32_t> engineFlags_{0};
   AudioFormatChoice audioFormat_{44100, 16, 2};
 };

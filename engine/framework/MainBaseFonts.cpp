@@ -1,0 +1,121 @@
+// MainBase's part in speech fonts: scanning the font files into the
+// catalogue, loading a file into the chain, and selecting voices.
+#include <filesystem>
+#include <system_error>
+
+#include "engine/framework/ChunkNode.h"
+#include "engine/framework/Component.h"
+#include "engine/framework/Container.h"
+#include "engine/framework/FontScanner.h"
+#include "engine/framework/MainBase.h"
+#include "engine/framework/Trace.h"
+
+namespace snv {
+
+namespace {
+
+constexpr ChunkId ChunkIdREQU = MakeChunkId("REQU");
+constexpr ChunkId ChunkIdALIA = MakeChunkId("ALIA");
+
+bool HasFontExtension(const std::filesystem::path& path) {
+  std::string extension = path.extension().string();
+  return extension.size() == 4 && Base::BaseCompareNoCase(extension.c_str(), ".snv") == 0;
+}
+
+}  // namespace
+
+int MainBase::LoadFonts(const std::string& directory) {
+  std::filesystem::path folder = directory.empty() ? std::filesystem::path(".") : std::filesystem::path(directory);
+  std::error_code error;
+  std::filesystem::directory_iterator it(folder, error);
+  if (error) return 0;
+  for (const std::filesystem::directory_entry& entry : it) {
+    std::error_code kindError;
+    if (!entry.is_regular_file(kindError) || !HasFontExtension(entry.path())) continue;
+    ScanFontFile(entry.path().string());
+  }
+  return 0;
+}
+
+int MainBase::ScanFontFile(const std::string& path) {
+  if (!fonts_.HasFile(path)) {
+    FontFileRecord record;
+    if (ScanFontPath(path, record)) {
+      Trace(TraceFonts, TraceLevelDecisions, "", "font %s: %zu components\n", path.c_str(), record.entries.size());
+      fonts_.AddFile(std::move(record));
+    }
+  }
+  return RefreshStates();
+}
+
+int MainBase::LoadFontFile(const std::string& path) {
+  if (fonts_.IsLoading(path)) return 0;
+  Container container;
+  if (!container.Load(path)) return 0;
+  fonts_.BeginLoading(path);
+  int result = 0;
+  ChunkNode& root = container.Root();
+  for (size_t i = 0; i < root.ChildCount(); ++i) result |= LoadChunk(root.Child(i));
+  fonts_.EndLoading();
+  return result != 0 ? 1 : 0;
+}
+
+int MainBase::LoadChunk(ChunkNode* chunk) {
+  if (chunk == nullptr) return 0;
+  if (chunk->Id() != ChunkIdFONT) return PassChunk(chunk);
+  if (chunk->FindChild(ChunkIdUUID) == nullptr || chunk->FindChild(ChunkIdVERS) == nullptr ||
+      chunk->FindChild(ChunkIdNAME) == nullptr || chunk->FindChild(ChunkIdALIA) == nullptr)
+    return 0;
+  UnloadAll();
+  for (ChunkNode* requ = chunk->FindChild(ChunkIdREQU); requ != nullptr; requ = chunk->FindNextChild(ChunkIdREQU)) {
+    Stream& data = requ->Data();
+    data.SetPosition(0);
+    uint8_t id[4];
+    if (!data.Read(id, 4)) continue;
+    CatalogueEntry required;
+    required.componentId = static_cast<ChunkId>(id[0] | id[1] << 8 | id[2] << 16 | static_cast<uint32_t>(id[3]) << 24);
+    if (required.componentId == ChunkIdFONT) continue;
+    if (!data.Read(required.uuid.bytes, 16)) continue;
+    SelectVoice(required);
+  }
+  return 1;
+}
+
+int MainBase::SelectVoice(const CatalogueEntry& entry) {
+  if (Base::SelectVoice(entry)) return RefreshStates();
+  const FontFileRecord* file = fonts_.FileProviding(entry.uuid);
+  if (file == nullptr) return 0;
+  // The record may move while the file loads; keep the path.
+  std::string path = file->path;
+  LoadFontFile(path);
+  return RefreshStates();
+}
+
+int MainBase::SelectVoiceByName(const char* name, int, int, int) {
+  if (name == nullptr) return 0;
+  for (const CatalogueEntry& entry : fonts_.Entries()) {
+    if (CompareNoCase(entry.alias.c_str(), name) != 0) continue;
+    CatalogueEntry chosen = entry;
+    return SelectVoice(chosen);
+  }
+  return 0;
+}
+
+int MainBase::ReleaseVoice(const CatalogueEntry& entry) {
+  if (!Base::ReleaseVoice(entry)) return 0;
+  return RefreshStates();
+}
+
+int MainBase::QueryVoice(const CatalogueEntry& entry) { return Base::QueryVoice(entry); }
+
+int MainBase::RefreshStates() {
+  for (CatalogueEntry& entry : fonts_.Entries()) {
+    int answer = Base::QueryVoice(entry);
+    uint32_t state = answer != 0 ? static_cast<uint32_t>(answer) & EntryStateMask : EntryInFileOnly;
+    entry.flags = (entry.flags & ~EntryStateMask) | state;
+  }
+  fonts_.Recount();
+  return 1;
+}
+
+}  // namespace snv

@@ -1,0 +1,91 @@
+#include "tools/snvfont/Commands.h"
+
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+
+#include "engine/framework/Container.h"
+#include "tools/snvfont/FontText.h"
+#include "tools/snvfont/OutputFile.h"
+
+namespace snvfont {
+
+namespace {
+
+struct Arguments {
+  std::string input;
+  std::optional<std::string> output;
+  std::optional<std::string> time;
+};
+
+Arguments ParseArguments(const std::vector<std::string>& args, bool allowTime) {
+  Arguments parsed;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "-o" || (allowTime && arg == "--time")) {
+      if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
+      (arg == "-o" ? parsed.output : parsed.time) = args[++i];
+    } else if (!arg.empty() && arg[0] == '-') {
+      throw UsageError("unknown option " + arg);
+    } else if (parsed.input.empty()) {
+      parsed.input = arg;
+    } else {
+      throw UsageError("one input file only");
+    }
+  }
+  if (parsed.input.empty()) throw UsageError("no input file");
+  return parsed;
+}
+
+std::string ReadTextFile(const std::string& path) {
+  std::optional<std::string> text = ReadWholeFile(path);
+  if (!text) throw std::runtime_error(path + ": cannot be read");
+  return *text;
+}
+
+}  // namespace
+
+std::unique_ptr<snv::Container> LoadContainerOrThrow(const std::string& path) {
+  auto container = std::make_unique<snv::Container>();
+  if (!container->Load(path)) {
+    const snv::Container::Failure& failure = container->LastFailure();
+    throw std::runtime_error(path + ": offset " + std::to_string(failure.offset) + ": " +
+                             (failure.what.empty() ? "cannot be read" : failure.what));
+  }
+  return container;
+}
+
+int RunDump(const std::vector<std::string>& args) {
+  Arguments parsed = ParseArguments(args, false);
+  std::unique_ptr<snv::Container> container = LoadContainerOrThrow(parsed.input);
+  std::string text = DumpFontText(*container);
+  if (parsed.output)
+    WriteOutputFile(*parsed.output, text);
+  else
+    std::cout << text;
+  return 0;
+}
+
+int RunBuild(const std::vector<std::string>& args) {
+  Arguments parsed = ParseArguments(args, true);
+  if (!parsed.output) throw UsageError("build needs -o FILE.snv");
+  BuildInput input;
+  input.text = ReadTextFile(parsed.input);
+  input.sourceName = parsed.input;
+  input.baseDirectory = std::filesystem::path(parsed.input).parent_path().string();
+  input.time = parsed.time;
+  std::vector<uint8_t> bytes = BuildFontText(input);
+  WriteOutputFile(*parsed.output, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return 0;
+}
+
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> commands = {
+      {"dump", "FILE.snv [-o FILE.txt]", RunDump},
+      {"build", "FILE.txt -o FILE.snv [--time YYYYMMDDhhmm]", RunBuild},
+  };
+  return commands;
+}
+
+}  // namespace snvfont

@@ -1,0 +1,136 @@
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "engine/framework/ByteOrder.h"
+#include "engine/framework/Component.h"
+#include "engine/framework/Uuid.h"
+#include "tools/snvfont/FontText.h"
+#include "tools/snvfont/PayloadCompiler.h"
+#include "tools/snvfont/TextEscapes.h"
+
+namespace snvfont {
+
+namespace {
+
+using snv::ChunkId;
+using snv::ChunkNode;
+using snv::MakeChunkId;
+
+constexpr size_t HexPerLine = 16;
+
+bool IsWordChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+std::string FormatId(ChunkId id) {
+  std::string text = snv::ChunkIdText(id);
+  for (char c : text)
+    if (!IsWordChar(c)) return Quote(text);
+  return text;
+}
+
+std::string Indent(int depth) { return std::string(static_cast<size_t>(depth) * 2, ' '); }
+
+std::string HexBlock(std::string_view bytes, int depth) {
+  auto hexByte = [](char c) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(c));
+    return std::string(hex);
+  };
+  if (bytes.size() <= HexPerLine) {
+    std::string out = "[";
+    for (char c : bytes) out += " " + hexByte(c);
+    return out + " ]";
+  }
+  std::string out = "[\n";
+  for (size_t line = 0; line < bytes.size(); line += HexPerLine) {
+    std::string_view part = bytes.substr(line, HexPerLine);
+    std::string hex, chars;
+    for (char c : part) {
+      hex += (hex.empty() ? "" : " ") + hexByte(c);
+      chars += c >= 0x20 && c < 0x7F ? c : '.';
+    }
+    hex.resize(HexPerLine * 3 - 1, ' ');
+    out += Indent(depth + 1) + hex + "  # " + chars + "\n";
+  }
+  return out + Indent(depth) + "]";
+}
+
+// A terminator line for an inline source that no line of it equals.
+std::string HeredocTag(const std::string& source) {
+  for (int n = 0;; ++n) {
+    std::string tag = n == 0 ? "END" : "END" + std::to_string(n);
+    std::string line = "\n" + tag + "\n";
+    std::string framed = "\n" + source + "\n";
+    if (framed.find(line) == std::string::npos) return tag;
+  }
+}
+
+std::optional<std::string> CompiledForm(const std::string& bytes, ChunkId id, ChunkId parent) {
+  const PayloadCompiler* compiler = PayloadCompilerFor(id, parent);
+  if (compiler == nullptr || !compiler->decompile || !compiler->compile) return std::nullopt;
+  std::vector<uint8_t> payload(bytes.begin(), bytes.end());
+  try {
+    std::optional<std::string> source = compiler->decompile(payload);
+    if (!source || compiler->compile(*source) != payload) return std::nullopt;
+    std::string tag = HeredocTag(*source);
+    return compiler->name + " <<" + tag + "\n" + *source + "\n" + tag;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::string LeafForm(const ChunkNode& leaf, ChunkId parent, int depth) {
+  const snv::Stream& data = leaf.Data();
+  std::string bytes(reinterpret_cast<const char*>(data.Data()), data.Data() != nullptr ? data.Length() : 0);
+  ChunkId id = leaf.Id();
+  if (std::optional<std::string> compiled = CompiledForm(bytes, id, parent)) return *compiled;
+  if (id == snv::ChunkIdNAME || id == MakeChunkId("ALIA") || id == snv::ChunkIdVERS || id == snv::ChunkIdIVER)
+    return Quote(bytes);
+  const auto* raw = reinterpret_cast<const uint8_t*>(bytes.data());
+  if (id == snv::ChunkIdUUID && bytes.size() == 16) return "guid " + snv::FormatGuid(snv::Uuid::FromBytes(raw));
+  if (id == MakeChunkId("FLAG") && bytes.size() == 4) {
+    char number[16];
+    std::snprintf(number, sizeof number, "0x%08X", snv::LoadU32(raw));
+    return std::string("u32 ") + number;
+  }
+  if (id == MakeChunkId("REQU") && bytes.size() == 20) {
+    ChunkId component = snv::LoadU32(raw);
+    bool usable = true;
+    for (int i = 0; i < 4; ++i) usable = usable && ((component >> (8 * i)) & 0xFF) != 0;
+    if (usable) return "requ " + FormatId(component) + " " + snv::FormatGuid(snv::Uuid::FromBytes(raw + 4));
+  }
+  return HexBlock(bytes, depth);
+}
+
+void DumpChildren(const ChunkNode& node, ChunkId nodeId, int depth, std::string& out) {
+  for (size_t i = 0; i < node.ChildCount(); ++i) {
+    const ChunkNode& child = *node.Child(i);
+    out += Indent(depth) + FormatId(child.Id()) + " ";
+    if (child.IsContainer()) {
+      out += "{\n";
+      DumpChildren(child, child.Id(), depth + 1, out);
+      out += Indent(depth) + "}\n";
+    } else {
+      out += LeafForm(child, nodeId, depth) + "\n";
+    }
+  }
+  if (!node.StrayBytes().empty()) out += Indent(depth) + "stray " + HexBlock(node.StrayBytes(), depth) + "\n";
+}
+
+}  // namespace
+
+std::string DumpFontText(const snv::Container& container) {
+  const snv::ContainerHeader& header = container.Header();
+  std::string out = "header {\n";
+  out += std::string("  magic ") + (header.reversed ? "reversed" : "normal") + "\n";
+  out += "  type " + Quote(header.type) + "\n";
+  out += "  version " + Quote(header.version) + "\n";
+  out += "  time " + Quote(header.time) + "\n";
+  out += "}\n";
+  DumpChildren(container.Root(), 0, 0, out);
+  return out;
+}
+
+}  // namespace snvfont

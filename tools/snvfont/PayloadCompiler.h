@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/framework/Catalogue.h"
+
+// Typed payloads in the font text. A compiler turns a source text into a
+// leaf's bytes and, where it can, bytes back into source text. Each one is
+// registered once, with the places (leaf id inside component id) where a
+// dump shows its form:
+//
+//   DATA rules <<END        the source inline
+//   ...
+//   END
+//   DATA rules file "x.txt" the source from a file next to the text form
+//
+// A dump uses a compiler only when compiling its source gives back the very
+// bytes of the leaf; otherwise the leaf is shown in hex.
+
+namespace snvfont {
+
+// A fault in a source text; line counts from 1 (0 when unknown).
+class CompileError : public std::runtime_error {
+ public:
+  CompileError(int line, const std::string& message) : std::runtime_error(message), line_(line) {}
+  int Line() const { return line_; }
+
+ private:
+  int line_;
+};
+
+struct LeafContext {
+  snv::ChunkId leaf;       // e.g. "DATA"
+  snv::ChunkId component;  // the chunk holding the leaf, e.g. "TXFX"
+};
+
+struct PayloadCompiler {
+  std::string name;  // the keyword of the text form: a lowercase word
+  std::vector<LeafContext> contexts;
+  // Source text to payload bytes; throws CompileError.
+  std::function<std::vector<uint8_t>(const std::string& source)> compile;
+  // Payload bytes to source text; nullopt when the bytes are not of this kind.
+  std::function<std::optional<std::string>(const std::vector<uint8_t>& payload)> decompile;
+};
+
+// The compilers known to the tool: the built-in table, then any registered
+// at run time.
+const std::vector<PayloadCompiler>& PayloadCompilers();
+void RegisterPayloadCompiler(PayloadCompiler compiler);
+const PayloadCompiler* FindPayloadCompiler(const std::string& name);
+const PayloadCompiler* PayloadCompilerFor(snv::ChunkId leaf, snv::ChunkId component);
+
+}  // namespace snvfont
