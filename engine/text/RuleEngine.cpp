@@ -752,6 +752,90 @@ bool IsRuleLine(const std::string& line) {
   return second == '!' || IsNameChar(second);
 }
 
+constexpr uint8_t AllClasses = 0x7F;
+
+struct FirstChars {
+  uint8_t mask;
+  bool nullable;  // the element may consume nothing, so what follows counts too
+};
+
+FirstChars SequenceFirst(const char* p, const RuleEngine::MaskLookup& maskOf, int depth);
+
+uint8_t RangeClasses(uint8_t low, uint8_t high) {
+  uint8_t mask = 0;
+  for (int c = low; c <= high; ++c) mask |= FirstCharClass(static_cast<uint8_t>(c));
+  return mask;
+}
+
+FirstChars ReferenceFirst(const char* at, const RuleEngine::MaskLookup& maskOf) {
+  if (!IsDigitChar(at[1])) return {0, false};
+  size_t index = 0;
+  for (const char* q = at + 1; IsDigitChar(*q); ++q) {
+    if (index < 0x10000000) index = index * 10 + static_cast<size_t>(*q - '0');
+  }
+  RuleSection section = at[0] == 'A' ? RuleSection::Atome : RuleSection::Axiome1;
+  return {maskOf(section, index), false};
+}
+
+FirstChars ElementFirst(const char* at, const RuleEngine::MaskLookup& maskOf, int depth) {
+  if (depth > MaxDepth) return {AllClasses, false};
+  std::string text, high;
+  bool closed = false;
+  switch (*at) {
+    case '\\': return {static_cast<uint8_t>(at[1] == 'n' || at[1] == 'r' || at[1] == 't' ? FirstCharOther : 0), false};
+    case '\'': {
+      const char* q = ParseLiteral(at, text, closed);
+      if (!closed || text.empty()) return {0, false};
+      if (text.size() == 1 && q[0] == '.' && q[1] == '.' && q[2] == '\'') {
+        ParseLiteral(q + 2, high, closed);
+        if (!closed || high.size() != 1) return {0, false};
+        return {RangeClasses(static_cast<uint8_t>(text[0]), static_cast<uint8_t>(high[0])), false};
+      }
+      return {FirstCharClass(static_cast<uint8_t>(text[0])), false};
+    }
+    case '<': return {SequenceFirst(at + 1, maskOf, depth + 1).mask, false};
+    case '{': {
+      uint8_t mask = 0;
+      const char* alt = at + 1;
+      while (true) {
+        mask |= SequenceFirst(alt, maskOf, depth + 1).mask;
+        const char* end = SkipSequence(alt);
+        if (*end != '|') break;
+        alt = end + 1;
+      }
+      return {mask, false};
+    }
+    case '[': return {SequenceFirst(at + 1, maskOf, depth + 1).mask, true};
+    case '%': return {static_cast<uint8_t>(FirstCharLowerAM | FirstCharLowerNZ | FirstCharUpperAM | FirstCharUpperNZ), false};
+    case '$': return at[1] == '~' ? FirstChars{0, true} : FirstChars{AllClasses, false};
+    case '@':
+    case '#':
+    case StartAnchor: return {0, true};
+    case '^': {
+      const char* q = (IsDigitChar(at[1]) && at[2] == ':') ? at + 3 : at + 1;
+      while (IsPatternBlank(*q)) ++q;
+      if (*q == '\0' || IsCloser(*q)) return {0, true};
+      return ElementFirst(q, maskOf, depth + 1);
+    }
+    default: break;
+  }
+  if (IsAsciiLetter(*at)) return ReferenceFirst(at, maskOf);
+  if (*at == '*' || *at == StepBack || *at == Skip) return {AllClasses, false};
+  return {0, false};  // never matches
+}
+
+FirstChars SequenceFirst(const char* p, const RuleEngine::MaskLookup& maskOf, int depth) {
+  uint8_t mask = 0;
+  while (true) {
+    while (IsPatternBlank(*p)) ++p;
+    if (*p == '\0' || IsCloser(*p)) return {mask, true};
+    FirstChars element = ElementFirst(p, maskOf, depth);
+    mask |= element.mask;
+    if (!element.nullable) return {mask, false};
+    p = SkipElement(p);
+  }
+}
+
 }  // namespace
 
 RuleEngine::RuleEngine() : state_(new State) {}
@@ -794,6 +878,10 @@ bool RuleEngine::Compile(const char* text, size_t length) {
 
 const std::vector<Rule>& RuleEngine::Rules(RuleSection section) const {
   return state_->lists[static_cast<int>(section)];
+}
+
+uint8_t RuleEngine::FirstCharClasses(const std::string& pattern, const MaskLookup& maskOf) {
+  return SequenceFirst(pattern.c_str(), maskOf, 0).mask;
 }
 
 int RuleEngine::MatchLongest(const char* subject, RuleSection list, int limit) {

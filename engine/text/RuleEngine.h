@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,12 @@ class RuleEngine {
   // rules read until then stay.
   bool Compile(const char* text, size_t length);
   const std::vector<Rule>& Rules(RuleSection section) const;
+
+  // The first-character classes a pattern can begin a match with, as far as
+  // its text shows; a rule reference contributes what maskOf answers for the
+  // rule (0 for none). Font tools use it for masks their authors leave out.
+  using MaskLookup = std::function<uint8_t(RuleSection section, size_t index)>;
+  static uint8_t FirstCharClasses(const std::string& pattern, const MaskLookup& maskOf);
 
   // The longest match of any rule of the list at the start of the subject
   // (NUL-terminated), shorter than the limit. Returns the match length.

@@ -180,6 +180,39 @@ TEST(RuleEngine, StartAnchorHoldsOnlyWhereTheLookAheadBegins) {
   EXPECT_EQ(engine.MatchName(), "R0");
 }
 
+TEST(RuleEngine, DerivesTheFirstCharactersOfAPattern) {
+  // Atome 0 admits digits, Axiome_1 0 lower-case a-m; nothing else exists.
+  RuleEngine::MaskLookup maskOf = [](RuleSection section, size_t index) -> uint8_t {
+    if (index != 0) return 0;
+    return section == RuleSection::Atome ? FirstCharDigit : FirstCharLowerAM;
+  };
+  struct FirstCase {
+    const char* pattern;
+    uint8_t mask;
+  };
+  const FirstCase cases[] = {
+      {"'ab'", FirstCharLowerAM},
+      {"'a'..'z'", FirstCharLowerAM | FirstCharLowerNZ},
+      {"'Y'..'b'", FirstCharUpperNZ | FirstCharOther | FirstCharLowerAM},
+      {"A0(1..)", FirstCharDigit},
+      {"B0", FirstCharLowerAM},
+      {"A5", 0},
+      {"['x'] 'N'", FirstCharLowerNZ | FirstCharUpperNZ},
+      {"@'z' #A0 ^0:'A' 'b'", FirstCharUpperAM},
+      {"{'a'|\\t|<'0'>(2)}", FirstCharLowerAM | FirstCharOther | FirstCharDigit},
+      {"$~ 'q'", FirstCharLowerNZ},
+      {"$", 0x7F},
+      {"* '.'", 0x7F},
+      {"\xBB 'a'", 0x7F},
+      {"%", 0x0F},
+      {"'\xE4'", FirstCharGerman},
+      {"", 0},
+  };
+  for (const FirstCase& c : cases) {
+    EXPECT_EQ(RuleEngine::FirstCharClasses(c.pattern, maskOf), c.mask) << c.pattern;
+  }
+}
+
 // Answers every word query with fixed values and counts the questions.
 class StubLexicon : public Base {
  public:
