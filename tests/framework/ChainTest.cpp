@@ -56,11 +56,23 @@ TEST_F(ChainTest, ModulesAreLinkedInChainOrder) {
                                              "AudioFXBase", "AudioOutBase"}));
 }
 
-TEST_F(ChainTest, AUnitStreamPassesAllElevenModulesUnchanged) {
+TEST_F(ChainTest, AUnitStreamPassesAllElevenModules) {
   std::vector<uint8_t> units = OneTextUnit(text_);
   ASSERT_EQ(engine_.Process(units.data(), static_cast<uint32_t>(units.size())), 1);
-  ASSERT_EQ(delivery_.streams.size(), 1u);
-  EXPECT_EQ(delivery_.streams[0], units);
+  // The interpreter sends the text as one piece, then the call's MsgFinish.
+  ASSERT_EQ(delivery_.streams.size(), 2u);
+  UnitReader piece(delivery_.streams[0].data(), delivery_.streams[0].size());
+  ASSERT_FALSE(piece.Empty());
+  Record r;
+  ASSERT_TRUE(piece.FirstRecord(r));
+  EXPECT_EQ(rec::TraceLine(r), "MsgSentence (Offset 0, Length 0)\n");
+  ASSERT_TRUE(IsTextReference(piece.DataLength()));
+  TextReference ref = ReadTextReference(piece.Data(), 0);
+  EXPECT_EQ(ref.length, text_.size());
+  UnitReader finish(delivery_.streams[1].data(), delivery_.streams[1].size());
+  ASSERT_TRUE(finish.FirstRecord(r));
+  EXPECT_EQ(r.kind, rec::MsgFinish);
+  EXPECT_EQ(finish.DataLength(), 0u);
 }
 
 TEST_F(ChainTest, AbortStopsTheChainUntilReset) {
@@ -76,7 +88,7 @@ TEST_F(ChainTest, AbortStopsTheChainUntilReset) {
   EXPECT_TRUE(engine_.Reset());
   EXPECT_FALSE(engine_.IsAborted());
   EXPECT_EQ(engine_.Process(units.data(), static_cast<uint32_t>(units.size())), 1);
-  EXPECT_EQ(delivery_.streams.size(), 1u);
+  EXPECT_EQ(delivery_.streams.size(), 2u);  // the piece and MsgFinish
 }
 
 TEST_F(ChainTest, AbortedModuleDoesNotCallItsSuccessor) {
@@ -85,7 +97,7 @@ TEST_F(ChainTest, AbortedModuleDoesNotCallItsSuccessor) {
   parser->SetFlag(FlagAbort, 1);  // reaches the parser and everything after it
   std::vector<uint8_t> units = OneTextUnit(text_);
   EXPECT_EQ(engine_.Process(units.data(), static_cast<uint32_t>(units.size())), 0);
-  EXPECT_EQ(modules[2]->LastData(), units.data());  // the pre-parser handed it on
+  EXPECT_NE(modules[2]->LastData(), nullptr);       // the pre-parser handed it on
   EXPECT_EQ(parser->LastData(), nullptr);           // the parser refused
   EXPECT_FALSE(modules[2]->TestFlag(FlagAbort));
 }
@@ -223,7 +235,10 @@ class AudioFormatTest : public ChainTest {
     rec::Format format;
     EXPECT_FALSE(delivery_.streams.empty());
     if (delivery_.streams.empty()) return format;
-    const auto& units = delivery_.streams.back();
+    // Every call through the chain ends with a MsgFinish unit of its own.
+    EXPECT_GE(delivery_.streams.size(), 2u);
+    if (delivery_.streams.size() < 2) return format;
+    const auto& units = delivery_.streams[delivery_.streams.size() - 2];
     UnitReader unit(units.data(), units.size());
     Record r;
     EXPECT_TRUE(unit.FirstRecord(r));

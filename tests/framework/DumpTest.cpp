@@ -70,9 +70,15 @@ TEST_F(TraceCapture, UnitStreamDumpHasItsShapeInEveryModuleInChainOrder) {
   std::regex header("\nEngine(\\w+)\n\\{\n");
   for (auto it = std::sregex_iterator(trace.begin(), trace.end(), header); it != std::sregex_iterator(); ++it)
     dumped.push_back((*it)[1]);
-  EXPECT_EQ(dumped, (std::vector<std::string>{"MainBase", "InterpreterBase", "TextFXBase", "PreParserBase",
-                                              "ParserBase", "PhonFXBase", "IntonationBase", "Phon2MSegBase",
-                                              "MSeg2AudioBase", "AudioFXBase", "AudioOutBase"}));
+  // The interpreter sends twice: the units, then its MsgFinish.
+  const std::vector<std::string> downstream = {"InterpreterBase", "TextFXBase",     "PreParserBase",
+                                               "ParserBase",      "PhonFXBase",     "IntonationBase",
+                                               "Phon2MSegBase",   "MSeg2AudioBase", "AudioFXBase",
+                                               "AudioOutBase"};
+  std::vector<std::string> expected = {"MainBase"};
+  expected.insert(expected.end(), downstream.begin(), downstream.end());
+  expected.insert(expected.end(), downstream.begin(), downstream.end());
+  EXPECT_EQ(dumped, expected);
 }
 
 TEST_F(TraceCapture, NothingIsWrittenBelowTheLevelOrOutsideTheMask) {
