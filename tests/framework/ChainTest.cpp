@@ -64,8 +64,9 @@ TEST_F(ChainTest, AUnitStreamPassesAllElevenModules) {
   UnitReader piece(delivery_.streams[0].data(), delivery_.streams[0].size());
   ASSERT_FALSE(piece.Empty());
   Record r;
-  ASSERT_TRUE(piece.FirstRecord(r));
-  EXPECT_EQ(rec::TraceLine(r), "MsgSentence (Offset 0, Length 0)\n");
+  // Without a rule set the preparser passes the text on but takes out the
+  // piece's MsgSentence, which only steers its own position accounting.
+  EXPECT_FALSE(piece.FirstRecord(r));
   ASSERT_TRUE(IsTextReference(piece.DataLength()));
   TextReference ref = ReadTextReference(piece.Data(), 0);
   EXPECT_EQ(ref.length, text_.size());
