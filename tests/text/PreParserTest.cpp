@@ -19,36 +19,77 @@ std::string Unit(const std::string& records, const std::string& word = "") {
   return records + (word.empty() ? "" : " [" + word + "]") + "\n";
 }
 
-TEST(PreParser, SentenceWithFullStop) {
+struct TextCase {
+  const char* what;
+  const char* text;
+  Sends sends;
+};
+
+class PreParserText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(PreParserText, GivesTheseSends) {
   PreParserFixture f;
   ASSERT_EQ(f.loaded, 1);
-  Sends sends = f.Run("Hallo Welt.");
-  ASSERT_EQ(sends.size(), 2u);
-  EXPECT_EQ(sends[0], Unit("MsgSentence (Offset 0, Length 11) | MsgWord (Offset 0, Length 5)", "Hallo") +
-                          Unit("MsgWord (Offset 6, Length 4)", "Welt") +
-                          Unit(std::string("MsgWord (Offset 10, Length 1) | ") + Pause + " | " + End, "."));
-  EXPECT_EQ(sends[1], Unit(End));
+  Sends sends = f.Run(GetParam().text);
+  EXPECT_EQ(sends, GetParam().sends);
   EXPECT_EQ(f.lastResult, 1);
 }
 
-TEST(PreParser, SentenceWithoutFullStopGetsOne) {
-  PreParserFixture f;
-  Sends sends = f.Run("Hallo Welt");
-  ASSERT_EQ(sends.size(), 1u);
-  EXPECT_EQ(sends[0], Unit("MsgSentence (Offset 0, Length 10) | MsgWord (Offset 0, Length 5)", "Hallo") +
-                          Unit("MsgWord (Offset 6, Length 4)", "Welt") + Unit(End, "."));
-}
+const std::string FullStop = std::string(" | ") + Pause + " | " + End;
 
-TEST(PreParser, EverySentenceGoesInASendOfItsOwn) {
-  PreParserFixture f;
-  Sends sends = f.Run("Ja.  Nein!");
-  ASSERT_EQ(sends.size(), 3u);
-  EXPECT_EQ(sends[0], Unit("MsgSentence (Offset 0, Length 3) | MsgWord (Offset 0, Length 2)", "Ja") +
-                          Unit(std::string("MsgWord (Offset 2, Length 1) | ") + Pause + " | " + End, "."));
-  EXPECT_EQ(sends[1], Unit("MsgSentence (Offset 5, Length 5) | MsgWord (Offset 5, Length 4)", "Nein") +
-                          Unit(std::string("MsgWord (Offset 9, Length 1) | ") + Pause + " | " + End, "!"));
-  EXPECT_EQ(sends[2], Unit(End));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PreParserText,
+    ::testing::Values(
+        TextCase{"full stop", "Hallo Welt.",
+                 {Unit("MsgSentence (Offset 0, Length 11) | MsgWord (Offset 0, Length 5)", "Hallo") +
+                      Unit("MsgWord (Offset 6, Length 4)", "Welt") +
+                      Unit("MsgWord (Offset 10, Length 1)" + FullStop, "."),
+                  Unit(End)}},
+        TextCase{"no final punctuation", "Hallo Welt",
+                 {Unit("MsgSentence (Offset 0, Length 10) | MsgWord (Offset 0, Length 5)", "Hallo") +
+                  Unit("MsgWord (Offset 6, Length 4)", "Welt") + Unit(End, ".")}},
+        TextCase{"two sentences", "Ja.  Nein!",
+                 {Unit("MsgSentence (Offset 0, Length 3) | MsgWord (Offset 0, Length 2)", "Ja") +
+                      Unit("MsgWord (Offset 2, Length 1)" + FullStop, "."),
+                  Unit("MsgSentence (Offset 5, Length 5) | MsgWord (Offset 5, Length 4)", "Nein") +
+                      Unit("MsgWord (Offset 9, Length 1)" + FullStop, "!"),
+                  Unit(End)}},
+        TextCase{"phrase tags join the preceding word", "Hallo #APTYPE=3# Welt #AP=L-L%#.",
+                 {Unit("MsgSentence (Offset 0, Length 32) | MsgWord (Offset 0, Length 5) | PCSentence (Info 00000003)",
+                       "Hallo") +
+                      Unit("MsgWord (Offset 17, Length 4) | VMTone (ToBI: 0x2940 L-L%)", "Welt") +
+                      Unit("MsgWord (Offset 31, Length 1)" + FullStop, "."),
+                  Unit(End)}},
+        TextCase{"other tags join the following word",
+                 "Ja #RST# #BPIT=r-1.5st#  #VOL=50%##MIDI=Eb3#nein #DSRNG=130##DSRNG=20#",
+                 {Unit("MsgSentence (Offset 0, Length 70) | MsgWord (Offset 0, Length 2)", "Ja") +
+                  Unit("VMBaseVolumeDefault () | VMBasePitchDefault () | VMBaseSpeedDefault () | VMRangeDefault () | "
+                       "VMBaseRoughnessDefault () | VMBaseIntonationDefault () | VMBasePitch (Type 130, Value -15) | "
+                       "VMVolume (Type 0, Value 50) | VMBasePitch (Type 4, Value 63) | MsgWord (Offset 44, Length 4)",
+                       "nein") +
+                  Unit("VMRangeDownStep (Type 128, Value 0) | VMRangeDownStep (Type 128, Value 80)") +
+                  Unit(End, ".")}},
+        TextCase{"part of speech on the next word only", "#POS=NN# Haus Baum",
+                 {Unit("MsgSentence (Offset 0, Length 18) | MsgWord (Offset 9, Length 4)", "Haus_NN") +
+                  Unit("MsgWord (Offset 14, Length 4)", "Baum") + Unit(End, ".")}},
+        TextCase{"SAMPA word in a unit of its own", "Das #SAMPA=h a l o;Hallo;NN# ist",
+                 {Unit("MsgSentence (Offset 0, Length 32) | MsgWord (Offset 0, Length 3)", "Das") +
+                  Unit("MsgWord (Offset 19, Length 5) | UserSampa (Sampa h a l o, POS NN)") +
+                  Unit("MsgWord (Offset 29, Length 3)", "ist") + Unit(End, ".")}},
+        TextCase{"expansion: several words under one span", "usw. Ja",
+                 {Unit("MsgSentence (Offset 0, Length 7) | MsgWord (Offset 0, Length 4)", "und") + Unit("", "so") +
+                  Unit("", "weiter") + Unit("MsgWord (Offset 5, Length 2)", "Ja") + Unit(End, ".")}},
+        TextCase{"embedded tag splits the word", "Hm",
+                 {Unit("MsgSentence (Offset 0, Length 2) | MsgWord (Offset 0, Length 2)", "Hm") +
+                  Unit("AudioSilence (Time 100)", "Hmm") + Unit(End, ".")}},
+        TextCase{"unknown characters and tags are dropped", "Ja \x01 #FOO=1# #",
+                 {Unit("MsgSentence (Offset 0, Length 14) | MsgWord (Offset 0, Length 2)", "Ja") + Unit(End, ".")}}),
+    [](const ::testing::TestParamInfo<TextCase>& param) {
+      std::string name;
+      for (const char* c = param.param.what; *c != 0; ++c)
+        if ((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z')) name += *c;
+      return name;
+    });
 
 // n words "a", then a comma and one more word.
 std::string WordsThenComma(int words) {
@@ -74,31 +115,6 @@ TEST(PreParser, CommaEndsOnlyALongSentence) {
                                  ",");
     EXPECT_NE(sends[0].find(commaUnit), std::string::npos) << c.wordsBefore << "\n" << sends[0];
   }
-}
-
-TEST(PreParser, PhraseTagsJoinThePrecedingWord) {
-  PreParserFixture f;
-  Sends sends = f.Run("Hallo #APTYPE=3# Welt #AP=L-L%#.");
-  ASSERT_EQ(sends.size(), 2u);
-  EXPECT_EQ(sends[0],
-            Unit("MsgSentence (Offset 0, Length 32) | MsgWord (Offset 0, Length 5) | PCSentence (Info 00000003)",
-                 "Hallo") +
-                Unit("MsgWord (Offset 17, Length 4) | VMTone (ToBI: 0x2940 L-L%)", "Welt") +
-                Unit(std::string("MsgWord (Offset 31, Length 1) | ") + Pause + " | " + End, "."));
-}
-
-TEST(PreParser, OtherTagsJoinTheFollowingWord) {
-  PreParserFixture f;
-  Sends sends = f.Run("Ja #RST# #BPIT=r-1.5st#  #VOL=50%##MIDI=Eb3#nein #DSRNG=130##DSRNG=20#");
-  ASSERT_EQ(sends.size(), 1u);
-  EXPECT_EQ(sends[0],
-            Unit("MsgSentence (Offset 0, Length 70) | MsgWord (Offset 0, Length 2)", "Ja") +
-                Unit("VMBaseVolumeDefault () | VMBasePitchDefault () | VMBaseSpeedDefault () | VMRangeDefault () | "
-                     "VMBaseRoughnessDefault () | VMBaseIntonationDefault () | VMBasePitch (Type 130, Value -15) | "
-                     "VMVolume (Type 0, Value 50) | VMBasePitch (Type 4, Value 63) | MsgWord (Offset 44, Length 4)",
-                     "nein") +
-                Unit("VMRangeDownStep (Type 128, Value 0) | VMRangeDownStep (Type 128, Value 80)") +
-                Unit(End, "."));
 }
 
 TEST(PreParser, MidiNotes) {
@@ -153,45 +169,11 @@ TEST(PreParser, ContextTagSetsSpellingAndPause) {
   EXPECT_FALSE(f.preParser.SpellMode());
 }
 
-TEST(PreParser, PartOfSpeechSuffixGoesOnTheNextWordOnly) {
-  PreParserFixture f;
-  Sends sends = f.Run("#POS=NN# Haus Baum");
-  ASSERT_EQ(sends.size(), 1u);
-  EXPECT_EQ(sends[0], Unit("MsgSentence (Offset 0, Length 18) | MsgWord (Offset 9, Length 4)", "Haus_NN") +
-                          Unit("MsgWord (Offset 14, Length 4)", "Baum") + Unit(End, "."));
-}
-
-TEST(PreParser, SampaTagReportsItsWordInAUnitOfItsOwn) {
-  PreParserFixture f;
-  Sends sends = f.Run("Das #SAMPA=h a l o;Hallo;NN# ist");
-  ASSERT_EQ(sends.size(), 1u);
-  EXPECT_EQ(sends[0], Unit("MsgSentence (Offset 0, Length 32) | MsgWord (Offset 0, Length 3)", "Das") +
-                          Unit("MsgWord (Offset 19, Length 5) | UserSampa (Sampa h a l o, POS NN)") +
-                          Unit("MsgWord (Offset 29, Length 3)", "ist") + Unit(End, "."));
-}
-
 TEST(PreParser, VoiceTagAsksUpstream) {
   PreParserFixture f;
   f.Run("#VOICE=NAME=Anna GENDER=FEMALE AGE=ADULT LANG=1031# Ja.");
   ASSERT_EQ(f.desk.requests.size(), 1u);
   EXPECT_EQ(f.desk.requests[0], "Anna/2/3/1031");
-}
-
-TEST(PreParser, ExpansionGivesSeveralWordsUnderOneSpan) {
-  PreParserFixture f;
-  Sends sends = f.Run("usw. Ja");
-  ASSERT_EQ(sends.size(), 1u);
-  EXPECT_EQ(sends[0], Unit("MsgSentence (Offset 0, Length 7) | MsgWord (Offset 0, Length 4)", "und") +
-                          Unit("", "so") + Unit("", "weiter") + Unit("MsgWord (Offset 5, Length 2)", "Ja") +
-                          Unit(End, "."));
-}
-
-TEST(PreParser, EmbeddedTagSplitsTheWord) {
-  PreParserFixture f;
-  Sends sends = f.Run("Hm");
-  ASSERT_EQ(sends.size(), 1u);
-  EXPECT_EQ(sends[0], Unit("MsgSentence (Offset 0, Length 2) | MsgWord (Offset 0, Length 2)", "Hm") +
-                          Unit("AudioSilence (Time 100)", "Hmm") + Unit(End, "."));
 }
 
 // "Der Dr. kommt" after TextFX replaced "Dr." by "Doktor" and "kommt" by
