@@ -222,6 +222,9 @@ void PreParserBase::FillLookAhead() {
   lookReal_ = lookAhead_.size();
   if (hasText_) lookAhead_ += ' ';
   lookAhead_ += '\0';
+  size_t start = 0;
+  while (start < lookReal_ && lookAhead_[start] == ' ') ++start;
+  rules_.SetAnchor(lookAhead_.c_str() + start);
 }
 
 void PreParserBase::Advance(uint32_t n) {
@@ -235,7 +238,6 @@ void PreParserBase::Advance(uint32_t n) {
   FlushUnit();
   EnterUnits(n - left);
   FillLookAhead();
-  rules_.SetAnchor(lookAhead_.c_str());
 }
 
 // ---- Sentences ----
@@ -255,7 +257,6 @@ bool PreParserBase::TokenizeSentence() {
     Advance(1);
   }
   sentenceStart_ = sourcePosition_;
-  rules_.SetAnchor(lookAhead_.c_str() + lookPos_);
 
   while (!AtEnd() && unitsInSentence_ < MaxUnitsInSentence) {
     if (Current() == ' ') {

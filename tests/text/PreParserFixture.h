@@ -46,6 +46,7 @@ inline const std::vector<RuleLine> TestAxiome1 = {
 
 inline const std::vector<RuleLine> TestAxiome2 = {
     {FirstCharLowerNZ, "usw", "^'usw.' @'und so weiter'"},
+    {FirstCharUpperAM, "opening", "\xA7 ^'Also' @'also'"},
 };
 
 inline void AddSection(std::string& text, const char* header, const std::vector<RuleLine>& rules) {

@@ -79,6 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"expansion: several words under one span", "usw. Ja",
                  {Unit("MsgSentence (Offset 0, Length 7) | MsgWord (Offset 0, Length 4)", "und") + Unit("", "so") +
                   Unit("", "weiter") + Unit("MsgWord (Offset 5, Length 2)", "Ja") + Unit(End, ".")}},
+        TextCase{"start anchor only where the text begins", "  Also Also",
+                 {Unit("MsgSentence (Offset 2, Length 9) | MsgWord (Offset 2, Length 4)", "also") +
+                  Unit("MsgWord (Offset 7, Length 4)", "Also") + Unit(End, ".")}},
         TextCase{"embedded tag splits the word", "Hm",
                  {Unit("MsgSentence (Offset 0, Length 2) | MsgWord (Offset 0, Length 2)", "Hm") +
                   Unit("AudioSilence (Time 100)", "Hmm") + Unit(End, ".")}},
