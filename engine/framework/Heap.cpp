@@ -80,7 +80,7 @@ Heap::Arena* Heap::NewArena(uint32_t need) {
   uint32_t size = need + HeaderSize > ArenaSize ? need + HeaderSize : ArenaSize;
   auto* base = static_cast<uint8_t*>(std::malloc(size));
   if (base == nullptr) return nullptr;
-  auto* arena = new (std::nothrow) Arena{base, size};
+  auto* arena = new (std::nothrow) Arena{base, size, 0};
   if (arena == nullptr) {
     std::free(base);
     return nullptr;
@@ -121,12 +121,15 @@ bool Heap::FindBlock(const void* payload, Block& out) const {
 
 bool Heap::TakeFirstFit(Arena& arena, uint32_t need, size_t requested, void*& result) {
   uint8_t* base = arena.base;
-  for (uint32_t offset = 0; offset != NoBlock;) {
+  bool passedOnlyUsedBlocks = true;
+  for (uint32_t offset = arena.scanStart; offset != NoBlock;) {
     Header h = LoadHeader(base, offset);
     if (h.InUse() || h.Size() < need) {
+      passedOnlyUsedBlocks = passedOnlyUsedBlocks && h.InUse();
       offset = h.next;
       continue;
     }
+    if (passedOnlyUsedBlocks) arena.scanStart = offset;
     if (h.Size() - need > HeaderSize) {
       uint32_t rest = offset + HeaderSize + need;
       StoreHeader(base, rest, Header{offset, h.next, h.Size() - need - HeaderSize});
@@ -165,8 +168,9 @@ void* Heap::AllocateLocked(size_t n) {
 namespace {
 
 // Joins the block after `offset` (which must be free) to it.
-void AbsorbNext(uint8_t* base, uint32_t offset) {
+void AbsorbNext(uint8_t* base, uint32_t& scanStart, uint32_t offset) {
   Header h = LoadHeader(base, offset);
+  if (scanStart == h.next) scanStart = offset;
   Header next = LoadHeader(base, h.next);
   uint32_t size = h.Size() + Heap::HeaderSize + next.Size();
   h.word = (h.word & InUseBit) | size;
@@ -178,17 +182,18 @@ void AbsorbNext(uint8_t* base, uint32_t offset) {
 // Cuts a used block down to `need` payload bytes when more than a header's
 // worth is left over; the rest becomes a free block (merged with a free
 // follower, so that no two free blocks are adjacent).
-void SplitTail(uint8_t* base, uint32_t offset, uint32_t need) {
+void SplitTail(uint8_t* base, uint32_t& scanStart, uint32_t offset, uint32_t need) {
   Header h = LoadHeader(base, offset);
   if (h.Size() - need <= Heap::HeaderSize) return;
   uint32_t rest = offset + Heap::HeaderSize + need;
   StoreHeader(base, rest, Header{offset, h.next, h.Size() - need - Heap::HeaderSize});
+  if (rest < scanStart) scanStart = rest;
   if (h.next != NoBlock) SetPrev(base, h.next, rest);
   h.next = rest;
   h.word = InUseBit | need;
   StoreHeader(base, offset, h);
   Header restHeader = LoadHeader(base, rest);
-  if (restHeader.next != NoBlock && !LoadHeader(base, restHeader.next).InUse()) AbsorbNext(base, rest);
+  if (restHeader.next != NoBlock && !LoadHeader(base, restHeader.next).InUse()) AbsorbNext(base, scanStart, rest);
   Header merged = LoadHeader(base, rest);
   heap_poison::Poison(PayloadOf(base, rest), merged.Size());
 }
@@ -207,13 +212,15 @@ void Heap::FreeLocked(Block block) {
   uint8_t* base = block.arena->base;
   uint32_t offset = block.offset;
   Header h = LoadHeader(base, offset);
+  uint32_t& scanStart = block.arena->scanStart;
   h.word &= SizeMask;
   StoreHeader(base, offset, h);
-  if (NextIsFree(base, h)) AbsorbNext(base, offset);
+  if (offset < scanStart) scanStart = offset;
+  if (NextIsFree(base, h)) AbsorbNext(base, scanStart, offset);
   h = LoadHeader(base, offset);
   if (PrevIsFree(base, h)) {
     offset = h.prev;
-    AbsorbNext(base, offset);
+    AbsorbNext(base, scanStart, offset);
   }
   heap_poison::Poison(PayloadOf(base, offset), LoadHeader(base, offset).Size());
 }
@@ -225,20 +232,21 @@ void* Heap::ReallocateLocked(Block block, size_t n) {
   }
   uint32_t need = RoundUp4(n);
   uint8_t* base = block.arena->base;
+  uint32_t& scanStart = block.arena->scanStart;
   uint32_t offset = block.offset;
   Header h = LoadHeader(base, offset);
   uint32_t size = h.Size();
 
   // Grow into a free follower.
   if (NextIsFree(base, h) && size + HeaderSize + LoadHeader(base, h.next).Size() >= need) {
-    AbsorbNext(base, offset);
-    SplitTail(base, offset, need);
+    AbsorbNext(base, scanStart, offset);
+    SplitTail(base, scanStart, offset, need);
     heap_poison::Unpoison(PayloadOf(base, offset), n);
     return PayloadOf(base, offset);
   }
   // Large enough already: shrink in place.
   if (size >= need) {
-    SplitTail(base, offset, need);
+    SplitTail(base, scanStart, offset, need);
     heap_poison::Unpoison(PayloadOf(base, offset), n);
     return PayloadOf(base, offset);
   }
@@ -261,7 +269,7 @@ void* Heap::ReallocateLocked(Block block, size_t n) {
       StoreHeader(base, prev, Header{before.prev, after, InUseBit | joined});
       if (after != NoBlock) SetPrev(base, after, prev);
       heap_poison::Poison(to, joined);
-      SplitTail(base, prev, need);
+      SplitTail(base, scanStart, prev, need);
       heap_poison::Unpoison(to, n);
       return to;
     }

@@ -56,6 +56,9 @@ class Heap {
   struct Arena {
     uint8_t* base;
     uint32_t size;
+    // A block offset before which no free block lies: the first-fit search
+    // starts here instead of at the arena's first block.
+    uint32_t scanStart;
   };
   struct Block {
     Arena* arena;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/framework/HeapPoison.h"
 #include "engine/framework/Status.h"
@@ -205,6 +207,64 @@ TEST_F(HeapTest, AllocateZeroedClearsTheReusedPayload) {
   auto* z = static_cast<unsigned char*>(heap_.AllocateZeroed(32));
   ASSERT_EQ(static_cast<void*>(z), a);
   for (int i = 0; i < 32; ++i) EXPECT_EQ(z[i], 0);
+}
+
+// Random allocations, reallocations and frees: every allocation lands where
+// a plain first-fit walk over the arenas puts it, no two free blocks are ever
+// adjacent, and every live block keeps its contents.
+TEST(HeapFirstFit, RandomWorkloadKeepsTheInvariants) {
+  Heap heap;
+  struct Live {
+    unsigned char* p;
+    size_t n;
+    unsigned char fill;
+  };
+  std::vector<Live> live;
+  uint32_t seed = 12345;
+  auto random = [&seed](uint32_t bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % bound;
+  };
+  auto expectedFirstFit = [&heap](size_t n) -> uintptr_t {
+    uint32_t need = static_cast<uint32_t>((n + 3) & ~size_t{3});
+    for (const auto& arena : heap.Arenas())
+      for (const auto& block : arena.blocks)
+        if (!block.inUse && block.size >= need)
+          return reinterpret_cast<uintptr_t>(arena.base) + block.offset + Heap::HeaderSize;
+    return 0;  // a new arena
+  };
+  for (int step = 0; step < 4000; ++step) {
+    uint32_t action = random(10);
+    if (action < 5 || live.empty()) {
+      size_t n = 1 + random(action == 0 ? 300000 : 600);
+      uintptr_t expected = expectedFirstFit(n);
+      auto* p = static_cast<unsigned char*>(heap.Allocate(n));
+      ASSERT_NE(p, nullptr);
+      if (expected != 0) {
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(p), expected) << "step " << step;
+      }
+      auto fill = static_cast<unsigned char>(step);
+      std::memset(p, fill, n);
+      live.push_back({p, n, fill});
+    } else if (action < 7) {
+      Live& l = live[random(static_cast<uint32_t>(live.size()))];
+      size_t n = 1 + random(900);
+      auto* p = static_cast<unsigned char*>(heap.Reallocate(l.p, n));
+      ASSERT_NE(p, nullptr);
+      for (size_t i = 0; i < std::min(n, l.n); ++i) ASSERT_EQ(p[i], l.fill) << "step " << step;
+      std::memset(p, l.fill, n);
+      l.p = p;
+      l.n = n;
+    } else {
+      size_t index = random(static_cast<uint32_t>(live.size()));
+      for (size_t i = 0; i < live[index].n; ++i) ASSERT_EQ(live[index].p[i], live[index].fill);
+      heap.Free(live[index].p);
+      live.erase(live.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+    for (const auto& arena : heap.Arenas())
+      for (size_t i = 1; i < arena.blocks.size(); ++i)
+        ASSERT_FALSE(!arena.blocks[i].inUse && !arena.blocks[i - 1].inUse) << "adjacent free blocks, step " << step;
+  }
 }
 
 #if defined(SNV_HEAP_POISONING)
