@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "engine/framework/Base.h"
 
@@ -50,29 +51,26 @@ const char* ParseNumber(const char* p, int64_t& value, bool& digits) {
 }
 
 // A quoted text; a quote followed by two quotes stands for a final quote of
-// the text. closed is false when the text runs to the end of the pattern.
-const char* ParseLiteral(const char* p, std::string& text, bool& closed) {
-  text.clear();
-  closed = false;
+// the text, so the text is always one stretch of the pattern. closed is
+// false when the text runs to the end of the pattern.
+const char* ParseLiteral(const char* p, std::string_view& text, bool& closed) {
   const char* q = p + 1;
-  while (*q != '\0') {
-    if (*q == '\'') {
-      if (q[1] == '\'' && q[2] == '\'') {
-        text += '\'';
-        q += 3;
-      } else {
-        ++q;
-      }
-      closed = true;
-      return q;
-    }
-    text += *q++;
+  while (*q != '\0' && *q != '\'') ++q;
+  closed = *q == '\'';
+  if (!closed) {
+    text = std::string_view(p + 1, static_cast<size_t>(q - p - 1));
+    return q;
   }
-  return q;
+  if (q[1] == '\'' && q[2] == '\'') {
+    text = std::string_view(p + 1, static_cast<size_t>(q - p));
+    return q + 3;
+  }
+  text = std::string_view(p + 1, static_cast<size_t>(q - p - 1));
+  return q + 1;
 }
 
 const char* SkipLiteral(const char* p) {
-  std::string text;
+  std::string_view text;
   bool closed = false;
   return ParseLiteral(p, text, closed);
 }
@@ -298,6 +296,15 @@ struct RuleEngine::State {
   std::vector<LexiconEntry> lexiconCache;
   Base* lexicon = nullptr;
   const char* anchor = nullptr;
+
+  // Every match starts from empty results and an empty lexicon cache.
+  void ClearMatch() {
+    output.clear();
+    name.clear();
+    matchLength = 0;
+    flags = 0;
+    lexiconCache.clear();
+  }
 };
 
 namespace {
@@ -410,12 +417,12 @@ class PatternMatcher {
   }
 
   Step Literal(const char* at, Cursor& c) {
-    std::string text;
+    std::string_view text;
     bool closed = false;
     const char* q = ParseLiteral(at, text, closed);
     if (!closed || text.empty()) return Step::Fail;
     if (text.size() == 1 && q[0] == '.' && q[1] == '.' && q[2] == '\'') {
-      std::string high;
+      std::string_view high;
       ParseLiteral(q + 2, high, closed);
       if (!closed || high.size() != 1) return Step::Fail;
       uint8_t ch = static_cast<uint8_t>(c.subject[c.pos]);
@@ -616,7 +623,7 @@ class PatternMatcher {
 
   Step Insert(const char* at, Cursor& c) {
     if (at[1] == '\'') {
-      std::string text;
+      std::string_view text;
       bool closed = false;
       ParseLiteral(at + 1, text, closed);
       if (!closed) return Step::Fail;
@@ -687,7 +694,7 @@ class PatternMatcher {
     ++q;
     size_t size = 0;
     if (IsDigitChar(*q)) size = static_cast<size_t>(*q++ - '0');
-    std::string separator;
+    std::string_view separator;
     bool closed = false;
     if (*q == '\'') ParseLiteral(q, separator, closed);
     if (captured.empty()) return Step::Next;
@@ -779,7 +786,7 @@ FirstChars ReferenceFirst(const char* at, const RuleEngine::MaskLookup& maskOf) 
 
 FirstChars ElementFirst(const char* at, const RuleEngine::MaskLookup& maskOf, int depth) {
   if (depth > MaxDepth) return {AllClasses, false};
-  std::string text, high;
+  std::string_view text, high;
   bool closed = false;
   switch (*at) {
     case '\\': return {static_cast<uint8_t>(at[1] == 'n' || at[1] == 'r' || at[1] == 't' ? FirstCharOther : 0), false};
@@ -876,8 +883,20 @@ bool RuleEngine::Compile(const char* text, size_t length) {
   return true;
 }
 
+namespace {
+
+// The list of a section; none for a value outside the three.
+std::vector<Rule>* ListOf(std::vector<Rule>* lists, RuleSection section) {
+  int index = static_cast<int>(section);
+  return index >= 0 && index < 3 ? &lists[index] : nullptr;
+}
+
+}  // namespace
+
 const std::vector<Rule>& RuleEngine::Rules(RuleSection section) const {
-  return state_->lists[static_cast<int>(section)];
+  static const std::vector<Rule> none;
+  const std::vector<Rule>* list = ListOf(state_->lists, section);
+  return list != nullptr ? *list : none;
 }
 
 uint8_t RuleEngine::FirstCharClasses(const std::string& pattern, const MaskLookup& maskOf) {
@@ -886,13 +905,9 @@ uint8_t RuleEngine::FirstCharClasses(const std::string& pattern, const MaskLooku
 
 int RuleEngine::MatchLongest(const char* subject, RuleSection list, int limit) {
   State& s = *state_;
-  s.output.clear();
-  s.name.clear();
-  s.matchLength = 0;
-  s.flags = 0;
-  s.lexiconCache.clear();
+  s.ClearMatch();
   if (subject == nullptr) return 0;
-  const std::vector<Rule>& rules = s.lists[static_cast<int>(list)];
+  const std::vector<Rule>& rules = Rules(list);
   size_t length = std::strlen(subject);
   PatternMatcher matcher(s.lists, s.registers, s.lexiconCache, s.lexicon, s.anchor);
   const Rule* best = nullptr;
@@ -916,13 +931,9 @@ int RuleEngine::MatchLongest(const char* subject, RuleSection list, int limit) {
 
 int RuleEngine::MatchCascade(const char* subject, RuleSection list) {
   State& s = *state_;
-  s.output.clear();
-  s.name.clear();
-  s.matchLength = 0;
-  s.flags = 0;
-  s.lexiconCache.clear();
+  s.ClearMatch();
   if (subject == nullptr) return 0;
-  const std::vector<Rule>& rules = s.lists[static_cast<int>(list)];
+  const std::vector<Rule>& rules = Rules(list);
   PatternMatcher matcher(s.lists, s.registers, s.lexiconCache, s.lexicon, s.anchor);
   std::string current;
   const char* text = subject;

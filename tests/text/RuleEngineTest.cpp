@@ -57,6 +57,9 @@ TEST(RuleEngine, MatchesThePatternLanguage) {
       {"count after repetition", {}, {"{'a'|'b'}(2..3)"}, "abac", Method::Longest, "aba", 3, "R0", MatchWordToken},
       {"count exceeded, no backtracking", {}, {"{'a'|'b'}(2..3)"}, "abab", Method::Longest, "", 0, "", 0},
       {"count not reached", {}, {"{'a'|'b'}(2..3)"}, "a", Method::Longest, "", 0, "", 0},
+      {"count of zero never holds", {}, {"<'a'>(0..2) 'b'"}, "b", Method::Longest, "", 0, "", 0},
+      {"count at most", {}, {"<'a'>(..2)"}, "aab", Method::Longest, "aa", 2, "R0", MatchWordToken},
+      {"count at most exceeded", {}, {"<'a'>(..2)"}, "aaab", Method::Longest, "", 0, "", 0},
       {"count alternatives", {}, {"<'a'>(1|3)"}, "aaab", Method::Longest, "aaa", 3, "R0", MatchWordToken},
       {"first alternative that consumes", {}, {"{'x'|'ab'|'a'}"}, "abc", Method::Longest, "ab", 2, "R0", MatchWordToken},
       {"option taken", {}, {"[ 'x' ]'y'"}, "xy", Method::Longest, "xy", 2, "R0", MatchWordToken},
@@ -336,6 +339,10 @@ TEST(RuleEngine, CompilesSectionsAndRuleLines) {
   EXPECT_EQ(engine.Rules(RuleSection::Axiome1).size(), 1u);
   ASSERT_TRUE(engine.Compile(cut.data(), 12));
   EXPECT_EQ(engine.Rules(RuleSection::Axiome1).size(), 0u);
+
+  // A section value outside the three names no list.
+  EXPECT_TRUE(engine.Rules(static_cast<RuleSection>(3)).empty());
+  EXPECT_EQ(engine.MatchLongest("a", static_cast<RuleSection>(-1), NoLimit), 0);
 }
 
 TEST(RuleEngine, UnknownHeaderStopsCompilationKeepingEarlierRules) {

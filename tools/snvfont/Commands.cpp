@@ -8,6 +8,7 @@
 #include "engine/framework/Container.h"
 #include "tools/snvfont/FontText.h"
 #include "tools/snvfont/OutputFile.h"
+#include "tools/snvfont/RuleCommand.h"
 
 namespace snvfont {
 
@@ -84,6 +85,7 @@ const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {"dump", "FILE.snv [-o FILE.txt]", RunDump},
       {"build", "FILE.txt -o FILE.snv [--time YYYYMMDDhhmm]", RunBuild},
+      {"rules", "FILE [--section Atome|Axiome_1|Axiome_2] [--rule NAME] (--longest|--cascade) TEXT...", RunRules},
   };
   return commands;
 }

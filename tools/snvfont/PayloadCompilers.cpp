@@ -1,12 +1,16 @@
 #include "tools/snvfont/PayloadCompiler.h"
 
+#include "tools/snvfont/RuleSource.h"
+
 namespace snvfont {
 
 namespace {
 
 // The typed payload compilers of the modules, one line each.
 std::vector<PayloadCompiler> BuiltinCompilers() {
-  return {};
+  return {
+      RuleSourceCompiler(),
+  };
 }
 
 std::vector<PayloadCompiler>& Registry() {
