@@ -9,7 +9,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 # Debian packages the build and the tests need.
 PACKAGES := cmake ninja-build g++ make pkg-config git \
-            libgtest-dev libgmock-dev libbenchmark-dev libbz2-dev
+            libgtest-dev libgmock-dev libbenchmark-dev libbz2-dev \
+            libasound2-dev
 
 .PHONY: all deps build test test-asan test-tsan bench demo clean
 
