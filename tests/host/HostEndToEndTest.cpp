@@ -260,15 +260,9 @@ TEST_F(Host, TheBuiltEngineSpeaksOnAFreshBuild) {
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
   EXPECT_EQ(U32(wav, 24), 44100u);
   EXPECT_EQ(U32(wav, 40), wav.size() - 44);
-  std::vector<std::string> lines = Lines(directory_ + "/ev.jsonl");
-  bool sentence = false;
-  for (const std::string& line : lines) {
-    if (line.find("\"SPEI_SENTENCE_BOUNDARY\"") != std::string::npos) {
-      sentence = true;
-      EXPECT_NE(line.find("\"wParam\":11,\"lParam\":0}"), std::string::npos) << line;
-    }
-  }
-  EXPECT_TRUE(sentence) << ReadFile(directory_ + "/ev.jsonl");
+  // Without a voice no rule set cuts the text into sentences and words, so
+  // the engine reports no boundaries.
+  EXPECT_TRUE(Lines(directory_ + "/ev.jsonl").empty()) << ReadFile(directory_ + "/ev.jsonl");
 }
 #endif
 
