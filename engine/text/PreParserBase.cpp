@@ -337,14 +337,15 @@ void PreParserBase::HandleWordToken(const Token& token) {
     AdvanceSource(1);
     return;
   }
-  WriteWordPosition(token.sourceLength);
+  // A span the rules read as nothing has no word to report.
+  if (!token.text.empty()) WriteWordPosition(token.sourceLength);
   AdvanceSource(token.sourceLength);
   EmitWordText(token.text);
 }
 
 void PreParserBase::HandleExpansionToken(const Token& token) {
   FlushPendingWord();
-  WriteWordPosition(token.sourceLength);
+  if (token.text.find_first_not_of(' ') != std::string::npos) WriteWordPosition(token.sourceLength);
   AdvanceSource(token.sourceLength);
   std::string_view text = token.text;
   size_t start = 0;

@@ -42,6 +42,7 @@ inline const std::vector<RuleLine> TestAxiome1 = {
     {FirstCharDigit, "number", "A3(1..)"},
     {FirstCharOther, "tag", "'#' <A4>(1..) '#'"},
     {FirstCharOther, "punct", "{'.'|','|'!'|'?'|';'|':'|'-'}"},
+    {FirstCharOther, "dash", "^'--'"},
 };
 
 inline const std::vector<RuleLine> TestAxiome2 = {

@@ -82,6 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"start anchor only where the text begins", "  Also Also",
                  {Unit("MsgSentence (Offset 2, Length 9) | MsgWord (Offset 2, Length 4)", "also") +
                   Unit("MsgWord (Offset 7, Length 4)", "Also") + Unit(End, ".")}},
+        TextCase{"a span read as nothing reports no word", "Ja -- nein",
+                 {Unit("MsgSentence (Offset 0, Length 10) | MsgWord (Offset 0, Length 2)", "Ja") +
+                  Unit("MsgWord (Offset 6, Length 4)", "nein") + Unit(End, ".")}},
         TextCase{"embedded tag splits the word", "Hm",
                  {Unit("MsgSentence (Offset 0, Length 2) | MsgWord (Offset 0, Length 2)", "Hm") +
                   Unit("AudioSilence (Time 100)", "Hmm") + Unit(End, ".")}},
