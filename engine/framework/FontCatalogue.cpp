@@ -30,7 +30,16 @@ void FontCatalogue::Recount() {
 }
 
 bool FontCatalogue::IsLoading(const std::string& path) const {
-  return std::find(loading_.begin(), loading_.end(), path) != loading_.end();
+  return std::any_of(loading_.begin(), loading_.end(), [&](const Loading& l) { return l.path == path; });
+}
+
+void FontCatalogue::BeginLoading(const std::string& path, const CatalogueEntry* selecting) {
+  loading_.push_back({path, selecting != nullptr, selecting != nullptr ? *selecting : CatalogueEntry{}});
+}
+
+const CatalogueEntry* FontCatalogue::Selecting() const {
+  if (loading_.empty() || !loading_.back().selecting) return nullptr;
+  return &loading_.back().entry;
 }
 
 }  // namespace snv

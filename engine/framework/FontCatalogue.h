@@ -34,15 +34,23 @@ class FontCatalogue {
   size_t VoiceCount() const { return voiceCount_; }
 
   // Files being loaded right now, innermost last: a file is never loaded
-  // again from within its own loading.
+  // again from within its own loading. A load made to select one entry
+  // remembers it: of the file's "FONT" chunks only that voice's is taken.
   bool IsLoading(const std::string& path) const;
-  void BeginLoading(const std::string& path) { loading_.push_back(path); }
+  void BeginLoading(const std::string& path, const CatalogueEntry* selecting);
   void EndLoading() { loading_.pop_back(); }
+  // The entry the innermost load selects; nullptr for a plain load.
+  const CatalogueEntry* Selecting() const;
 
  private:
   std::vector<FontFileRecord> files_;
   std::vector<CatalogueEntry> entries_;
-  std::vector<std::string> loading_;
+  struct Loading {
+    std::string path;
+    bool selecting;
+    CatalogueEntry entry;
+  };
+  std::vector<Loading> loading_;
   size_t entryCount_ = 0;
   size_t voiceCount_ = 0;
 };

@@ -82,7 +82,7 @@ ChunkNode& FontWriter::AddVoice(ChunkNode& parent, const Uuid& uuid, std::string
 
 std::vector<uint8_t> FontWriter::Bytes() const {
   std::vector<uint8_t> bytes;
-  if (!SerializeContainer(header_, body_, true, bytes)) bytes.clear();
+  if (!SerializeContainer(header_, *body_, true, bytes)) bytes.clear();
   return bytes;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,7 @@ class FontWriter {
                       std::string type = SpeechFontType);
 
   ContainerHeader& Header() { return header_; }
-  ChunkNode& Body() { return body_; }
+  ChunkNode& Body() { return *body_; }
 
   // Leaves and containers under parent.
   static ChunkNode& AddLeaf(ChunkNode& parent, ChunkId id, const void* bytes, uint32_t n);
@@ -59,7 +60,7 @@ class FontWriter {
 
  private:
   ContainerHeader header_;
-  ChunkNode body_{BlankChunkId, true};
+  std::unique_ptr<ChunkNode> body_ = std::make_unique<ChunkNode>(BlankChunkId, true);
 };
 
 // A UUID whose 16 bytes are all `fill` except the first, which is `first`:

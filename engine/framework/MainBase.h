@@ -98,6 +98,9 @@ class MainBase : public Base {
   AudioFXBase audioFX_{&mseg2Audio_};
   AudioOutBase audioOut_{&audioFX_};
 
+  int LoadFontFileFor(const std::string& path, const CatalogueEntry* selecting);
+  bool IsVoiceBeingSelected(ChunkNode& font);
+
   FontCatalogue fonts_;
   std::atomic<uint32_t> engineFlags_{0};
   AudioFormatChoice audioFormat_{44100, 16, 2};

@@ -48,11 +48,13 @@ int MainBase::ScanFontFile(const std::string& path) {
   return RefreshStates();
 }
 
-int MainBase::LoadFontFile(const std::string& path) {
+int MainBase::LoadFontFile(const std::string& path) { return LoadFontFileFor(path, nullptr); }
+
+int MainBase::LoadFontFileFor(const std::string& path, const CatalogueEntry* selecting) {
   if (fonts_.IsLoading(path)) return 0;
   Container container;
   if (!container.Load(path)) return 0;
-  fonts_.BeginLoading(path);
+  fonts_.BeginLoading(path, selecting);
   int result = 0;
   ChunkNode& root = container.Root();
   for (size_t i = 0; i < root.ChildCount(); ++i) result |= LoadChunk(root.Child(i));
@@ -66,6 +68,7 @@ int MainBase::LoadChunk(ChunkNode* chunk) {
   if (chunk->FindChild(ChunkIdUUID) == nullptr || chunk->FindChild(ChunkIdVERS) == nullptr ||
       chunk->FindChild(ChunkIdNAME) == nullptr || chunk->FindChild(ChunkIdALIA) == nullptr)
     return 0;
+  if (!IsVoiceBeingSelected(*chunk)) return 0;
   UnloadAll();
   for (ChunkNode* requ = chunk->FindChild(ChunkIdREQU); requ != nullptr; requ = chunk->FindNextChild(ChunkIdREQU)) {
     Stream& data = requ->Data();
@@ -81,13 +84,27 @@ int MainBase::LoadChunk(ChunkNode* chunk) {
   return 1;
 }
 
+// A file loaded to select one entry may hold other voices: their "FONT"
+// chunks would select their own components over the wanted ones.
+bool MainBase::IsVoiceBeingSelected(ChunkNode& font) {
+  const CatalogueEntry* selecting = fonts_.Selecting();
+  if (selecting == nullptr) return true;
+  Uuid uuid;
+  return ReadComponentUuid(font, uuid) && uuid == selecting->uuid;
+}
+
 int MainBase::SelectVoice(const CatalogueEntry& entry) {
   if (Base::SelectVoice(entry)) return RefreshStates();
   const FontFileRecord* file = fonts_.FileProviding(entry.uuid);
   if (file == nullptr) return 0;
-  // The record may move while the file loads; keep the path.
+  // The record may move while the file loads; keep the path and the entry.
   std::string path = file->path;
-  LoadFontFile(path);
+  CatalogueEntry wanted = entry;
+  if (LoadFontFileFor(path, &wanted)) {
+    // The file's later components of the same module became current as they
+    // were loaded; the wanted one is to be current.
+    Base::SelectVoice(wanted);
+  }
   return RefreshStates();
 }
 

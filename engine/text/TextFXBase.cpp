@@ -40,8 +40,10 @@ class TextRewriter {
  private:
   int TakeRecords(UnitReader& unit);
   int Scan(const TextReference& ref);
-  long MatchDictionary(const char* text, size_t length);
-  int RuleMatch(const std::string& subject, uint32_t at, uint32_t length);
+  // A replacement at `at` returns the source characters it consumed, 0
+  // when there is none, -1 on failure.
+  int ReplaceWord(const char* text, uint32_t length, uint32_t at);
+  int ReplaceByRules(const std::string& subject, const char* text, uint32_t length, uint32_t at);
   int ClosePending(const char* text, uint32_t end);
   int WriteDictionaryReplacement(const ExceptionDictionary::Entry& entry);
   int WriteRuleReplacement(uint32_t consumed, const std::string& output);
@@ -107,24 +109,14 @@ int TextRewriter::Scan(const TextReference& ref) {
       ++i;
       continue;
     }
-    if (wordStart) {
-      long index = MatchDictionary(text + i, length - i);
-      if (index >= 0) {
-        ExceptionDictionary::Entry entry = dictionary_->At(static_cast<size_t>(index));
-        if (!ClosePending(text, i) || !WriteDictionaryReplacement(entry)) return 0;
-        i += static_cast<uint32_t>(entry.word.size());
-        pendingStart_ = i;
-        wordStart = false;
-        continue;
-      }
-    }
-    int consumed = RuleMatch(subject, i, length);
-    if (consumed < 0) return 0;
-    if (consumed > 0) {
-      if (!ClosePending(text, i) || !WriteRuleReplacement(consumed, module_.rules_.Output())) return 0;
-      i += static_cast<uint32_t>(consumed);
+    int word = wordStart ? ReplaceWord(text, length, i) : 0;
+    int ruled = word == 0 ? ReplaceByRules(subject, text, length, i) : 0;
+    if (word < 0 || ruled < 0) return 0;
+    if (word + ruled > 0) {
+      i += static_cast<uint32_t>(word + ruled);
       pendingStart_ = i;
-      wordStart = i < length && IsBlank(static_cast<uint8_t>(text[i]));
+      // After a rule the next character starts a word only when it is a blank.
+      wordStart = ruled > 0 && i < length && IsBlank(static_cast<uint8_t>(text[i]));
       continue;
     }
     wordStart = IsBlank(c);
@@ -136,20 +128,26 @@ int TextRewriter::Scan(const TextReference& ref) {
   return 1;
 }
 
-long TextRewriter::MatchDictionary(const char* text, size_t length) {
-  if (dictionary_ == nullptr) return -1;
-  return dictionary_->Match(text, length, [this](uint8_t c) {
+int TextRewriter::ReplaceWord(const char* text, uint32_t length, uint32_t at) {
+  if (dictionary_ == nullptr) return 0;
+  long index = dictionary_->Match(text + at, length - at, [this](uint8_t c) {
     return module_.IsSpace(c) || (c != '-' && module_.IsPunct(c));
   });
+  if (index < 0) return 0;
+  ExceptionDictionary::Entry entry = dictionary_->At(static_cast<size_t>(index));
+  if (!ClosePending(text, at) || !WriteDictionaryReplacement(entry)) return -1;
+  return static_cast<int>(entry.word.size());
 }
 
-// The source characters the rules consume at `at` (never more than the
-// text holds), 0 when none, -1 on failure.
-int TextRewriter::RuleMatch(const std::string& subject, uint32_t at, uint32_t length) {
+int TextRewriter::ReplaceByRules(const std::string& subject, const char* text, uint32_t length, uint32_t at) {
   if (!module_.hasRules_) return 0;
   int consumed = module_.rules_.MatchCascade(subject.c_str() + at, RuleSection::Axiome1);
   if (consumed <= 0) return 0;
-  return static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(consumed), length - at));
+  // A cascade may report more than the subject held; never pass the text's end.
+  consumed = static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(consumed), length - at));
+  if (!ClosePending(text, at) || !WriteRuleReplacement(static_cast<uint32_t>(consumed), module_.rules_.Output()))
+    return -1;
+  return consumed;
 }
 
 // The untouched stretch before `end` becomes a plain-text unit.

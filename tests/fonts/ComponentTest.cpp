@@ -25,6 +25,8 @@ struct ChunkShape {
   int taken;
 };
 
+void PrintTo(const ChunkShape& c, std::ostream* out) { *out << c.what; }
+
 std::unique_ptr<ChunkNode> MakeChunk(const ChunkShape& shape, const Uuid& uuid) {
   auto chunk = std::make_unique<ChunkNode>(PHFX, true);
   if (!shape.iver.empty()) FontWriter::AddRawText(*chunk, ChunkIdIVER, shape.iver);

@@ -85,6 +85,8 @@ struct ShortBodyCase {
   Bytes body;
 };
 
+void PrintTo(const ShortBodyCase& c, std::ostream* out) { *out << c.what; }
+
 class ContainerShortBody : public ::testing::TestWithParam<ShortBodyCase> {};
 
 TEST_P(ContainerShortBody, LoadsWithNoChunks) {
@@ -117,6 +119,8 @@ struct DamagedCase {
   const char* what;
   Bytes file;
 };
+
+void PrintTo(const DamagedCase& c, std::ostream* out) { *out << c.what; }
 
 class ContainerDamaged : public ::testing::TestWithParam<DamagedCase> {};
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,8 @@ class InputBuilder {
   InputBuilder& Text(const std::string& text) {
     return TextAt(text.c_str(), static_cast<uint32_t>(text.size()));
   }
+  // The same with a copy that the builder keeps.
+  InputBuilder& Text(const char* text) { return Text(kept_.emplace_back(text)); }
   InputBuilder& TextAt(const char* text, uint32_t length) {
     AppendTextReference(unit_, text, length);
     unit_.FlushUnit(out_);
@@ -99,6 +102,7 @@ class InputBuilder {
  private:
   UnitWriter unit_;
   Stream out_;
+  std::deque<std::string> kept_;
 };
 
 inline std::string SentenceLine(int32_t offset, int32_t length) {

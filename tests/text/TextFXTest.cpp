@@ -10,6 +10,7 @@
 #include "engine/framework/FontWriter.h"
 #include "engine/framework/Trace.h"
 #include "engine/text/ExceptionDictionary.h"
+#include "engine/text/InterpreterBase.h"
 #include "engine/text/TextFXBase.h"
 #include "tests/text/InterpreterTestModules.h"
 
@@ -179,6 +180,29 @@ TEST_P(TextFXRewriteTest, WritesTheExpectedUnits) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, TextFXRewriteTest, ::testing::ValuesIn(RewriteCases()),
                          [](const ::testing::TestParamInfo<RewriteCase>& param) { return std::string(param.param.name); });
+
+TEST_F(TextFXTest, PiecesOfTheInterpreterKeepTheirOffsets) {
+  InterpreterBase interpreter{nullptr};
+  TextFXBase textFX{&interpreter};
+  RecordingModule next{&textFX};
+  ExceptionDictionary dictionary;
+  ASSERT_EQ(dictionary.Add("Haus", "h'aUs", "NN"), 1);
+  next.dictionary = &dictionary;
+
+  const std::string start(600, 'a');
+  const std::string text = start + " Haus. Der Haus";
+  InputBuilder in;
+  in.Sentence(120, static_cast<int32_t>(text.size())).Text(text);
+  ASSERT_EQ(interpreter.Process(in.Units(), in.Length()), 1);
+
+  const std::string word = W(4) + " " + Sampa("h'aUs", "NN");
+  ASSERT_EQ(next.calls.size(), 3u);
+  EXPECT_EQ(Describe(next.calls[0]), (std::vector<std::string>{"MsgSentence (Offset 120, Length 0) \"" + start + " \"",
+                                                               word, W(0), "\".\""}));
+  EXPECT_EQ(Describe(next.calls[1]),
+            (std::vector<std::string>{"MsgSentence (Offset 726, Length 0) \" Der \"", word, W(0)}));
+  EXPECT_EQ(Describe(next.calls[2]), std::vector<std::string>{"MsgFinish ()"});
+}
 
 TEST_F(TextFXTest, PlainTextLeavesAsOneUnitPerTextReferencePointingIntoTheInput) {
   UseRules({"^'Dr.' @'Doktor'"});

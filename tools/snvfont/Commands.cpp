@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "engine/framework/Container.h"
+#include "engine/framework/FontScanner.h"
+#include "tools/snvfont/FontInfo.h"
 #include "tools/snvfont/FontText.h"
 #include "tools/snvfont/OutputFile.h"
 #include "tools/snvfont/RuleCommand.h"
@@ -81,8 +83,19 @@ int RunBuild(const std::vector<std::string>& args) {
   return 0;
 }
 
+int RunInfo(const std::vector<std::string>& args) {
+  Arguments parsed = ParseArguments(args, false);
+  if (parsed.output) throw UsageError("info writes to standard output only");
+  std::unique_ptr<snv::Container> container = LoadContainerOrThrow(parsed.input);
+  snv::FontFileRecord record;
+  bool scanned = snv::ScanFontPath(parsed.input, record) != 0;
+  std::cout << parsed.input << "\n" << DescribeFont(*container, record.entries, scanned);
+  return 0;
+}
+
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
+      {"info", "FILE.snv", RunInfo},
       {"dump", "FILE.snv [-o FILE.txt]", RunDump},
       {"build", "FILE.txt -o FILE.snv [--time YYYYMMDDhhmm]", RunBuild},
       {"rules", "FILE [--section Atome|Axiome_1|Axiome_2] [--rule NAME] (--longest|--cascade) TEXT...", RunRules},

@@ -26,6 +26,7 @@ std::unique_ptr<snv::Container> LoadContainerOrThrow(const std::string& path);
 
 int RunDump(const std::vector<std::string>& args);
 int RunBuild(const std::vector<std::string>& args);
+int RunInfo(const std::vector<std::string>& args);
 
 // Usage errors: the message and the command's usage line.
 class UsageError : public std::exception {

@@ -40,7 +40,10 @@ class Reader {
     SkipSpace();
     if (!AtEnd()) Fail("'}' without a matching '{'");
     if (input_.time) header_.time = *input_.time;
-    if (!timeGiven_ && !input_.time) Fail("no header time: give 'time' in the header or --time on the command line");
+    if (!timeGiven_ && !input_.time) {
+      line_ = headerLine_;
+      Fail("no header time: give 'time' in the header or --time on the command line");
+    }
     std::vector<uint8_t> bytes;
     if (!snv::SerializeContainer(header_, root, true, bytes))
       throw BuildError(input_.sourceName + ": the font is larger than a container can hold");
@@ -314,6 +317,7 @@ class Reader {
 
   void ReadHeader() {
     if (Word() != "header") Fail("the text starts with 'header {'");
+    headerLine_ = line_;
     Expect('{');
     for (;;) {
       SkipSpace();
@@ -344,6 +348,7 @@ class Reader {
   size_t at_ = 0;
   int line_ = 1;
   int sourceLine_ = 1;
+  int headerLine_ = 1;
   snv::ContainerHeader header_;
   bool timeGiven_ = false;
 };

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/framework/Component.h"
+#include "engine/framework/FontReadings.h"
+#include "engine/framework/FontWriter.h"
+#include "tests/fonts/RawBytes.h"
+
+namespace snv {
+namespace {
+
+using rawbytes::Box;
+using rawbytes::Bytes;
+using rawbytes::FileHeader;
+using rawbytes::Leaf;
+using rawbytes::Text;
+using rawbytes::U32;
+using rawbytes::operator+;
+
+struct FlagCase {
+  uint32_t flags;
+  VoiceGender gender;
+  VoiceAge age;
+};
+
+class FlagWords : public ::testing::TestWithParam<FlagCase> {};
+
+TEST_P(FlagWords, LaterRowsOfTheTableWin) {
+  EXPECT_EQ(GenderFromFlags(GetParam().flags), GetParam().gender);
+  EXPECT_EQ(AgeFromFlags(GetParam().flags), GetParam().age);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FlagWords,
+                         ::testing::Values(FlagCase{0x00120000, VoiceGender::Female, VoiceAge::Adult},
+                                           FlagCase{0x00010000, VoiceGender::Male, VoiceAge::Unknown},
+                                           FlagCase{0x00030000, VoiceGender::Female, VoiceAge::Unknown},
+                                           FlagCase{0x003C0000, VoiceGender::Unknown, VoiceAge::Senior},
+                                           FlagCase{0x001D0000, VoiceGender::Male, VoiceAge::Adult},
+                                           FlagCase{0x000C0000, VoiceGender::Unknown, VoiceAge::Teen},
+                                           FlagCase{0x00040001, VoiceGender::Unknown, VoiceAge::Child},
+                                           FlagCase{0xFFC0FFFF, VoiceGender::Unknown, VoiceAge::Unknown}));
+
+VoiceReading ReadVoice(const Bytes& file, int expected) {
+  VoiceReading reading;
+  EXPECT_EQ(ReadVoiceForManager(file.data(), file.size(), reading), expected);
+  return reading;
+}
+
+TEST(ManagerReading, FemaleAdultFromTheFlag) {
+  FontWriter font({2026, 1, 1, 0, 0});
+  FontWriter::AddVoice(font.Body(), MakeTestUuid(0xF1), "Sonvel Anna", "anna", 0x00120000, {});
+  VoiceReading reading = ReadVoice(font.Bytes(), 1);
+  EXPECT_EQ(reading.name, "Sonvel Anna");
+  EXPECT_EQ(reading.gender, VoiceGender::Female);
+  EXPECT_EQ(reading.age, VoiceAge::Adult);
+  EXPECT_STREQ(GenderWord(reading.gender), "Female");
+  EXPECT_STREQ(AgeWord(reading.age), "Adult");
+}
+
+TEST(ManagerReading, WalksTheFirstFontDepthFirstAndLaterLeavesWin) {
+  Bytes body = Box("PHFX", Leaf("NAME", Text("Regeln"))) +
+               Box("FONT", Leaf("NAME", Text(std::string("Erst\0", 5))) + Leaf("FLAG", U32(0x00110000)) +
+                               Box("SUBC", Leaf("NAME", Text("Zweit")) + Leaf("FLAG", Bytes{0, 0, 2}))) +
+               Box("FONT", Leaf("NAME", Text("Andere Stimme")) + Leaf("FLAG", U32(0x00220000)));
+  VoiceReading reading = ReadVoice(FileHeader() + body, 1);
+  EXPECT_EQ(reading.name, "Zweit");
+  EXPECT_EQ(reading.gender, VoiceGender::Male) << "a FLAG of 3 bytes is not read";
+  EXPECT_EQ(reading.age, VoiceAge::Adult);
+}
+
+TEST(ManagerReading, NoNameOrNoFontIsNotAVoice) {
+  ReadVoice(FileHeader() + Box("FONT", Leaf("NAME", Bytes{0, 'x'}) + Leaf("FLAG", U32(0x00120000))), 0);
+  ReadVoice(FileHeader() + Box("PHFX", Leaf("NAME", Text("Regeln"))), 0);
+  ReadVoice(FileHeader() + Leaf("FONT", Text("leaf")), 0);
+  ReadVoice(Bytes{'S', 'N', 'V'}, 0);
+}
+
+SetupReading ReadSetup(const Bytes& file, int expected) {
+  MemorySource source(file.data(), file.size());
+  SetupReading reading;
+  EXPECT_EQ(ReadFontForSetup(source, reading), expected);
+  return reading;
+}
+
+Bytes UuidLeaf(uint8_t first) {
+  Uuid uuid = MakeTestUuid(first);
+  return Leaf("UUID", Bytes(uuid.bytes, uuid.bytes + 16));
+}
+
+TEST(SetupReadingTest, IdentityIsTheFirstUuidDepthFirst) {
+  Bytes body = Box("PHFX", Leaf("NAME", Text("x")) + Box("SUBC", UuidLeaf(1)) + UuidLeaf(2)) + UuidLeaf(3);
+  SetupReading reading = ReadSetup(FileHeader(true, "SNV4", "0100", "202612181130") + body, 1);
+  EXPECT_TRUE(reading.isFont);
+  EXPECT_TRUE(reading.hasIdentity);
+  EXPECT_EQ(reading.identity, MakeTestUuid(1));
+  EXPECT_EQ(reading.time, (CreationTime{2026, 12, 18, 11, 30}));
+}
+
+TEST(SetupReadingTest, OnlyTypeSnv4IsAFont) {
+  EXPECT_FALSE(ReadSetup(FileHeader(false, "SNV3") + UuidLeaf(1), 0).isFont);
+  EXPECT_FALSE(ReadSetup(Text("RIFF") + Text("SNV40100202612181130"), 0).isFont);
+  SetupReading empty = ReadSetup(FileHeader(), 1);
+  EXPECT_TRUE(empty.isFont);
+  EXPECT_FALSE(empty.hasIdentity);
+}
+
+TEST(SetupReadingTest, DamageBeforeTheFirstUuidLeavesNoIdentity) {
+  Bytes body = rawbytes::RawChunk("BAD_", 0x80000100u, Bytes{}) + UuidLeaf(1);
+  EXPECT_FALSE(ReadSetup(FileHeader() + body, 1).hasIdentity);
+}
+
+struct NewerCase {
+  CreationTime a, b;
+  bool aNewer;
+};
+
+class SetupNewer : public ::testing::TestWithParam<NewerCase> {};
+
+TEST_P(SetupNewer, ComparesYearMonthDayHourMinute) {
+  SetupReading a, b;
+  a.time = GetParam().a;
+  b.time = GetParam().b;
+  EXPECT_EQ(IsNewerFont(a, b), GetParam().aNewer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SetupNewer,
+                         ::testing::Values(NewerCase{{2026, 1, 1, 0, 0}, {2025, 12, 31, 23, 59}, true},
+                                           NewerCase{{2026, 2, 1, 0, 0}, {2026, 1, 31, 0, 0}, true},
+                                           NewerCase{{2026, 1, 1, 10, 0}, {2026, 1, 1, 9, 59}, true},
+                                           NewerCase{{2026, 1, 1, 10, 1}, {2026, 1, 1, 10, 1}, false},
+                                           NewerCase{{2026, 1, 1, 10, 0}, {2026, 1, 1, 10, 1}, false}));
+
+TEST(SetupReadingTest, SameIdentityIsTheSameVoice) {
+  SetupReading a, b, none;
+  a.hasIdentity = b.hasIdentity = true;
+  a.identity = b.identity = MakeTestUuid(1);
+  EXPECT_TRUE(IsSameVoice(a, b));
+  b.identity = MakeTestUuid(2);
+  EXPECT_FALSE(IsSameVoice(a, b));
+  EXPECT_FALSE(IsSameVoice(none, none)) << "two files without identity are not one voice";
+}
+
+}  // namespace
+}  // namespace snv

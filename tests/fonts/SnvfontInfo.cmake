@@ -1,0 +1,17 @@
+# info on a built fixture prints exactly the expected text.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${SNVFONT} build ${FIXTURE} -o ${WORK}/font.snv RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "build failed")
+endif()
+execute_process(COMMAND ${SNVFONT} info ${WORK}/font.snv WORKING_DIRECTORY ${WORK}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "info failed: ${rc}")
+endif()
+string(REPLACE "${WORK}/font.snv" "FONT.snv" out "${out}")
+file(READ ${EXPECTED} expected)
+if(NOT out STREQUAL expected)
+  message(FATAL_ERROR "info printed\n${out}\nexpected\n${expected}")
+endif()
