@@ -202,6 +202,22 @@ TEST(PreParser, WordsAnnouncedUpstreamKeepTheirSpans) {
                           Unit(std::string("MsgWord (Offset 13, Length 1) | ") + Pause + " | " + End, "."));
 }
 
+// A tag inside a replacement made upstream: the upstream word is reported
+// once, before the tag, and the tag moves no source position.
+TEST(PreParser, TagsInsideAnUpstreamWordAreNotCounted) {
+  PreParserFixture f;
+  InputBuilder input;
+  input.Sentence(0).Text("Na ");
+  input.Word(3).Text("#PAU=100# #AP=H%#ja");
+  input.Word(0).Bare();
+  input.Text(" gut");
+  Sends sends = f.Run(input);
+  ASSERT_EQ(sends.size(), 1u);
+  EXPECT_EQ(sends[0], Unit("MsgSentence (Offset 0, Length 10) | MsgWord (Offset 0, Length 2)", "Na") +
+                          Unit("MsgWord (Offset 3, Length 3) | AudioSilence (Time 100) | VMTone (ToBI: 0x00c0 H%)") +
+                          Unit("", "ja") + Unit("MsgWord (Offset 7, Length 3)", "gut") + Unit(End, "."));
+}
+
 // Pieces cut inside a word: the token spans both, and the next piece's
 // offset does not undo the characters already taken.
 TEST(PreParser, TokensSpanTextUnits) {
