@@ -199,6 +199,16 @@ void PreParserBase::ExamineRecords(const uint8_t* info, uint32_t length, uint32_
         // lie after the offset.
         sourcePosition_ = static_cast<uint32_t>(span.offset) + (upstreamWordLength_ == 0 ? consumed : 0);
         break;
+      case rec::UserSampa:
+        // A word replaced upstream by its transcription has no text of its
+        // own to carry the word's span: its transcription does.
+        if (hasRules_ && upstreamWordLength_ != 0 && !upstreamWordReported_) {
+          rec::AddOffsetLength(into, rec::MsgWord, static_cast<int32_t>(sourcePosition_),
+                               static_cast<int32_t>(upstreamWordLength_));
+          upstreamWordReported_ = true;
+        }
+        into.AddRecord(r.kind, r.payload, r.size);
+        break;
       default:
         into.AddRecord(r.kind, r.payload, r.size);
         break;

@@ -202,6 +202,24 @@ TEST(PreParser, WordsAnnouncedUpstreamKeepTheirSpans) {
                           Unit(std::string("MsgWord (Offset 13, Length 1) | ") + Pause + " | " + End, "."));
 }
 
+// A dictionary word replaced upstream by its transcription: the unit of the
+// transcription reports the word.
+TEST(PreParser, TranscribedUpstreamWordIsReported) {
+  PreParserFixture f;
+  InputBuilder input;
+  input.Sentence(0).Text("Das ");
+  input.Word(4);
+  rec::AddUserSampa(input.Records(), "h a U s", "NN");
+  input.Bare();
+  input.Word(0).Bare();
+  input.Text(" steht");
+  Sends sends = f.Run(input);
+  ASSERT_EQ(sends.size(), 1u);
+  EXPECT_EQ(sends[0], Unit("MsgSentence (Offset 0, Length 14) | MsgWord (Offset 0, Length 3)", "Das") +
+                          Unit("MsgWord (Offset 4, Length 4) | UserSampa (Sampa h a U s, POS NN)") +
+                          Unit("MsgWord (Offset 9, Length 5)", "steht") + Unit(End, "."));
+}
+
 // A tag inside a replacement made upstream: the upstream word is reported
 // once, before the tag, and the tag moves no source position.
 TEST(PreParser, TagsInsideAnUpstreamWordAreNotCounted) {
