@@ -105,8 +105,7 @@ bool ReadData(std::string_view data, RegValue& value) {
     uint32_t number = 0;
     if (!ReadNumber(Trim(data.substr(6)), number, 8)) return false;
     value.type = kTypeDword;
-    value.bytes.clear();
-    for (int i = 0; i < 4; ++i) value.bytes += static_cast<char>((number >> (8 * i)) & 0xFF);
+    value.bytes = DwordBytes(number);
     return true;
   }
   if (data.substr(0, 4) == "hex:") {
@@ -160,9 +159,7 @@ void AppendValue(std::string& out, const RegValue& value) {
   out += '=';
   if (value.type == kTypeString && Quotable(value.bytes)) {
     AppendQuoted(out, value.bytes);
-  } else if (value.type == kTypeDword && value.bytes.size() == 4) {
-    uint32_t number = 0;
-    for (int i = 3; i >= 0; --i) number = number << 8 | static_cast<unsigned char>(value.bytes[static_cast<size_t>(i)]);
+  } else if (uint32_t number = 0; value.type == kTypeDword && DwordFromBytes(value.bytes, number)) {
     char text[16];
     std::snprintf(text, sizeof text, "dword:%08x", number);
     out += text;
@@ -174,7 +171,8 @@ void AppendValue(std::string& out, const RegValue& value) {
       std::snprintf(text, sizeof text, "hex(%x):", value.type);
       out += text;
     }
-    AppendHex(out, value.bytes, lineStart);
+    // A string in hex carries its terminating zero, which reading drops again.
+    AppendHex(out, value.type == kTypeString ? value.bytes + '\0' : value.bytes, lineStart);
   }
   out += '\n';
 }
@@ -193,6 +191,19 @@ void AppendNode(std::string& out, const RegNode& node, const std::string& path, 
 bool NamesEqual(std::string_view a, std::string_view b) { return a.size() == b.size() && Fold(a) == Fold(b); }
 
 bool NameLess(std::string_view a, std::string_view b) { return Fold(a) < Fold(b); }
+
+std::string DwordBytes(uint32_t value) {
+  std::string bytes;
+  for (int i = 0; i < 4; ++i) bytes += static_cast<char>(value >> (8 * i) & 0xFF);
+  return bytes;
+}
+
+bool DwordFromBytes(std::string_view bytes, uint32_t& value) {
+  if (bytes.size() != 4) return false;
+  value = 0;
+  for (size_t i = 4; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[i]);
+  return true;
+}
 
 std::vector<std::string> SplitPath(std::string_view path) {
   std::vector<std::string> levels;
@@ -238,7 +249,8 @@ void RegNode::SetValue(std::string_view valueName, uint32_t type, std::string_vi
 }
 
 bool RegNode::RemoveValue(std::string_view valueName) {
-  auto found = std::find_if(values.begin(), values.end(), [&](const RegValue& v) { return NamesEqual(v.name, valueName); });
+  auto found =
+      std::find_if(values.begin(), values.end(), [&](const RegValue& v) { return NamesEqual(v.name, valueName); });
   if (found == values.end()) return false;
   values.erase(found);
   return true;

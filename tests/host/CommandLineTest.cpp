@@ -15,9 +15,10 @@ Command Parse(const std::vector<std::string>& args) {
 }
 
 TEST(CommandLine, SayTakesEveryOption) {
-  Command c = Parse({"say", "Hallo Welt.", "-o", "out.wav", "--voice", "Anna", "--fonts", "/f", "--rate", "-10",
-                     "--volume", "0", "--pitch", "+10", "--events", "ev.jsonl", "--trace", "t.txt", "--abort-after",
-                     "250", "--engine", "lib.so"});
+  Command c = Parse({"say",           "Hallo Welt.", "-o",       "out.wav",  "--voice",  "Anna",
+                     "--fonts",       "/f",          "--rate",   "-10",      "--volume", "0",
+                     "--pitch",       "+10",         "--events", "ev.jsonl", "--trace",  "t.txt",
+                     "--abort-after", "250",         "--engine", "lib.so"});
   ASSERT_EQ(c.name, "say");
   const SayOptions& s = c.say;
   EXPECT_EQ(s.source, TextSource::Argument);

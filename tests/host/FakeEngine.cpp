@@ -112,7 +112,11 @@ class FakeEngine final : public ISpTTSEngine, public ISpObjectWithToken {
                        " pitch=" + std::to_string(fragments->State.PitchAdj.MiddleAdj) +
                        " language=" + std::to_string(fragments->State.LangID));
     for (const SPVTEXTFRAG* fragment = fragments; fragment != nullptr; fragment = fragment->pNext) {
-      SPEVENT sentence{SPEI_SENTENCE_BOUNDARY, SPET_LPARAM_IS_UNDEFINED, 0, written_, fragment->ulTextLen,
+      SPEVENT sentence{SPEI_SENTENCE_BOUNDARY,
+                       SPET_LPARAM_IS_UNDEFINED,
+                       0,
+                       written_,
+                       fragment->ulTextLen,
                        static_cast<LPARAM>(fragment->ulTextSrcOffset)};
       site->AddEvents(&sentence, 1);
       std::u16string text(fragment->pTextStart, fragment->ulTextLen);
@@ -131,8 +135,8 @@ class FakeEngine final : public ISpTTSEngine, public ISpObjectWithToken {
  private:
   void Bookmark(ISpTTSEngineSite* site, const std::string& name) {
     std::u16string wide = Wide(name);
-    SPEVENT event{SPEI_TTS_BOOKMARK, SPET_LPARAM_IS_STRING, 0, written_, wide.size(),
-                  reinterpret_cast<LPARAM>(wide.c_str())};
+    SPEVENT event{SPEI_TTS_BOOKMARK, SPET_LPARAM_IS_STRING, 0,
+                  written_,          wide.size(),           reinterpret_cast<LPARAM>(wide.c_str())};
     site->AddEvents(&event, 1);
   }
 
@@ -195,8 +199,6 @@ std::string ClassKey() { return "CLSID\\" + platform::GuidToString(snv::CLSID_So
 
 }  // namespace
 
-
-
 extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID classId, REFIID riid, void** out) {
   if (out == nullptr) return E_POINTER;
   auto* factory = new Factory(classId);
@@ -205,7 +207,9 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFC
   return result;
 }
 
-extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() { return liveObjects == 0 ? S_OK : S_FALSE; }
+extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {
+  return liveObjects == 0 ? S_OK : S_FALSE;
+}
 
 extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer() {
   reg::Key server;

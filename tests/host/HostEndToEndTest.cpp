@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +23,8 @@ namespace reg = platform::registry;
 
 const std::string kHost = SONVEL_HOST;
 const std::string kFakeEngine = SONVEL_FAKE_ENGINE;
+const std::string kFontTool = SONVEL_FONT_TOOL;
+const std::string kTwoVoices = SONVEL_FIXTURES "/two-voices.txt";
 constexpr const char* kTokens = "SOFTWARE\\Microsoft\\Speech\\Voices\\Tokens";
 
 struct Result {
@@ -35,7 +37,8 @@ struct Result {
 // input from a file (or nothing).
 class Host : public RegistryFixture {
  protected:
-  Result Run(std::vector<std::string> args, const std::string& input = "") {
+  // With interruptAfterMs the host gets a Ctrl-C that long after its start.
+  Result Run(std::vector<std::string> args, const std::string& input = "", int interruptAfterMs = -1) {
     args.insert(args.begin(), kHost);
     std::string outPath = directory_ + "/stdout", errPath = directory_ + "/stderr", inPath = directory_ + "/stdin";
     WriteFile(inPath, input);
@@ -56,6 +59,10 @@ class Host : public RegistryFixture {
     }
     Result result;
     int status = 0;
+    if (interruptAfterMs >= 0) {
+      usleep(static_cast<useconds_t>(interruptAfterMs) * 1000);
+      kill(child, SIGINT);
+    }
     waitpid(child, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.out = ReadFile(outPath);
@@ -82,8 +89,8 @@ class Host : public RegistryFixture {
 };
 
 std::string Bookmark(const std::string& name) {
-  return "{\"event\":\"SPEI_TTS_BOOKMARK\",\"offset\":0,\"wParam\":" + std::to_string(name.size()) +
-         ",\"lParam\":\"" + name + "\"}";
+  return "{\"event\":\"SPEI_TTS_BOOKMARK\",\"offset\":0,\"wParam\":" + std::to_string(name.size()) + ",\"lParam\":\"" +
+         name + "\"}";
 }
 
 // The fake engine's audio for a text: two 16-bit samples per character.
@@ -180,6 +187,17 @@ TEST_F(Host, StandardInputToStandardOutput) {
   EXPECT_EQ(r.out.substr(44), audio);
 }
 
+TEST_F(Host, APipeGetsTheWholeFileWithItsSizes) {
+  std::string command = kHost + " say Hallo -o - --engine " + kFakeEngine + " | cat > " + directory_ + "/piped.wav";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::string wav = ReadFile(directory_ + "/piped.wav");
+  std::string audio = FakeAudio(u"Hallo");
+  ASSERT_EQ(wav.size(), 44 + audio.size());
+  EXPECT_EQ(U32(wav, 4), 36 + audio.size());
+  EXPECT_EQ(U32(wav, 40), audio.size());
+  EXPECT_EQ(wav.substr(44), audio);
+}
+
 TEST_F(Host, AbortAfterEndsALongSpeech) {
   auto start = std::chrono::steady_clock::now();
   Result r = Run({"say", "long text", "-o", "out.wav", "--abort-after", "100", "--engine", kFakeEngine});
@@ -193,19 +211,56 @@ TEST_F(Host, AbortAfterEndsALongSpeech) {
   EXPECT_LT(seconds, 9.0);
 }
 
+TEST_F(Host, CtrlCAbortsThroughTheSiteAndKeepsTheFileWhole) {
+  Result r = Run({"say", "long text", "-o", "out.wav", "--engine", kFakeEngine}, "", 300);
+  EXPECT_EQ(r.status, 130) << r.err;
+  std::string wav = ReadFile(directory_ + "/out.wav");
+  EXPECT_GT(wav.size(), 44u);
+  EXPECT_LT(wav.size(), 44u + 440000u);
+  EXPECT_EQ(U32(wav, 40), wav.size() - 44);
+}
+
+TEST_F(Host, WithoutATokenTheCataloguesFirstVoiceSpeaks) {
+  std::filesystem::create_directory(directory_ + "/fonts");
+  ASSERT_EQ(std::system((kFontTool + " build " + kTwoVoices + " -o " + directory_ + "/fonts/two.snv").c_str()), 0);
+  Result r = Run({"say", "x", "-o", "out.wav", "--events", "ev.jsonl", "--fonts", "fonts", "--engine", kFakeEngine});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines = Lines(directory_ + "/ev.jsonl");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[1], Bookmark("voice:Sonvel Anna"));
+
+  reg::Key user;
+  ASSERT_EQ(user.Create(reg::Root::CurrentUser, "SOFTWARE\\Tervane\\Sonvel\\SAPI 5"), reg::kSuccess);
+  ASSERT_EQ(user.SetString("EnginePath", directory_ + "/fonts"), reg::kSuccess);
+  r = Run({"voices", "--engine", kFakeEngine});
+  ASSERT_EQ(r.status, 0) << r.err;
+  size_t anna = r.out.find("  Sonvel Anna\t" + directory_ + "/fonts/two.snv");
+  size_t bernd = r.out.find("  Sonvel Bernd\t");
+  EXPECT_NE(anna, std::string::npos) << r.out;
+  EXPECT_NE(bernd, std::string::npos) << r.out;
+  EXPECT_LT(anna, bernd);
+}
+
 TEST_F(Host, BadInputGivesOneLineAndStatusOne) {
-  WriteFile(directory_ + "/latin1.txt", "Gr\xFC\xDF" "e");
+  WriteFile(directory_ + "/latin1.txt",
+            "Gr\xFC\xDF"
+            "e");
   AddToken("Anna", "Tervane", EngineClassText());
   struct Case {
     std::vector<std::string> args;
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{"say", "-f", "/nonexistent/text.txt"}, "sonvel: cannot read /nonexistent/text.txt: No such file or directory\n"},
+      {{"say", "-f", "/nonexistent/text.txt"},
+       "sonvel: cannot read /nonexistent/text.txt: No such file or directory\n"},
       {{"say", "-f", "latin1.txt"}, "sonvel: latin1.txt: not UTF-8 text (byte 2)\n"},
-      {{"say", "Gr\xFC\xDF" "e"}, "sonvel: the text: not UTF-8 text (byte 2)\n"},
+      {{"say",
+        "Gr\xFC\xDF"
+        "e"},
+       "sonvel: the text: not UTF-8 text (byte 2)\n"},
       {{"say", "x", "--voice", "Nobody"}, "sonvel: unknown voice Nobody (see sonvel voices)\n"},
-      {{"say", "x", "-o", "/nonexistent/out.wav"}, "sonvel: cannot write /nonexistent/out.wav: No such file or directory\n"},
+      {{"say", "x", "-o", "/nonexistent/out.wav"},
+       "sonvel: cannot write /nonexistent/out.wav: No such file or directory\n"},
       {{"say", "x", "--engine", "/nonexistent/engine.so"}, ""},
   };
   for (Case c : cases) {
@@ -253,8 +308,9 @@ TEST_F(Host, VoicesListsTheTokens) {
 #ifdef SONVEL_REAL_ENGINE
 // A fresh build: no registry, no voices, the engine built alongside.
 TEST_F(Host, TheBuiltEngineSpeaksOnAFreshBuild) {
-  Result r = Run({"say", "Hallo Welt.", "--events", "ev.jsonl", "-o", "out.wav"});
+  Result r = Run({"say", "Hallo Welt.", "--events", "ev.jsonl", "-o", "out.wav", "--trace", "trace.txt"});
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(ReadFile(directory_ + "/trace.txt").find("MainBase"), std::string::npos);
   std::string wav = ReadFile(directory_ + "/out.wav");
   ASSERT_GE(wav.size(), 44u);
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
@@ -263,6 +319,19 @@ TEST_F(Host, TheBuiltEngineSpeaksOnAFreshBuild) {
   // Without a voice no rule set cuts the text into sentences and words, so
   // the engine reports no boundaries.
   EXPECT_TRUE(Lines(directory_ + "/ev.jsonl").empty()) << ReadFile(directory_ + "/ev.jsonl");
+}
+
+TEST_F(Host, RegistersAndUnregistersTheBuiltEngine) {
+  Result r = Run({"register"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  reg::Key server;
+  ASSERT_EQ(server.Open(reg::Root::ClassesRoot, "CLSID\\" + EngineClassText() + "\\InprocServer32"), reg::kSuccess);
+  std::string path;
+  ASSERT_EQ(server.QueryString("", path), reg::kSuccess);
+  EXPECT_EQ(path, std::filesystem::canonical(SONVEL_REAL_ENGINE).string());
+  r = Run({"unregister"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(server.Open(reg::Root::ClassesRoot, "CLSID\\" + EngineClassText()), reg::kFileNotFound);
 }
 #endif
 

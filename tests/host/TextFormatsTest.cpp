@@ -21,7 +21,9 @@ TEST(Utf16, ConvertsEveryLengthOfSequence) {
   };
   const std::vector<Case> cases = {
       {"Hallo", u"Hallo"},
-      {"Gr\xC3\xBC\xC3\x9F" "e", u"Gr\u00FC\u00DFe"},
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e",
+       u"Gr\u00FC\u00DFe"},
       {"\xE2\x82\xAC", u"\u20AC"},
       {"\xF0\x9F\x98\x80", u"\U0001F600"},  // a surrogate pair
       {"", u""},
@@ -38,13 +40,13 @@ TEST(Utf16, RejectsWhatIsNotUtf8AtItsByte) {
     const char* message;
   };
   const std::vector<Case> cases = {
-      {"ab\xFC", "not UTF-8 text (byte 2)"},           // Latin-1 ü
-      {"\xC3", "not UTF-8 text (byte 0)"},             // cut short
-      {"a\xE2\x82", "not UTF-8 text (byte 1)"},        // cut short
-      {"\xC0\xAF", "not UTF-8 text (byte 0)"},         // overlong
-      {"\xED\xA0\x80", "not UTF-8 text (byte 0)"},     // a surrogate
+      {"ab\xFC", "not UTF-8 text (byte 2)"},            // Latin-1 ü
+      {"\xC3", "not UTF-8 text (byte 0)"},              // cut short
+      {"a\xE2\x82", "not UTF-8 text (byte 1)"},         // cut short
+      {"\xC0\xAF", "not UTF-8 text (byte 0)"},          // overlong
+      {"\xED\xA0\x80", "not UTF-8 text (byte 0)"},      // a surrogate
       {"\xF4\x90\x80\x80", "not UTF-8 text (byte 0)"},  // beyond U+10FFFF
-      {"x\x80", "not UTF-8 text (byte 1)"},            // a lone continuation
+      {"x\x80", "not UTF-8 text (byte 1)"},             // a lone continuation
   };
   for (const Case& c : cases) {
     try {
@@ -55,7 +57,9 @@ TEST(Utf16, RejectsWhatIsNotUtf8AtItsByte) {
     }
   }
   const WCHAR lone[] = {u'a', 0xD800, u'b'};
-  EXPECT_EQ(Utf8FromUtf16(lone, 3), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(Utf8FromUtf16(lone, 3),
+            "a\xEF\xBF\xBD"
+            "b");
 }
 
 std::string ReadAll(const std::string& path) {
@@ -68,7 +72,9 @@ std::string ReadAll(const std::string& path) {
 TEST(WavWriter, HeaderMatchesTheFormat) {
   std::vector<unsigned char> h = WavWriter::Header(44100, 16, 2, 1000);
   ASSERT_EQ(h.size(), 44u);
-  auto u32 = [&](size_t at) { return h[at] | h[at + 1] << 8 | h[at + 2] << 16 | static_cast<uint32_t>(h[at + 3]) << 24; };
+  auto u32 = [&](size_t at) {
+    return h[at] | h[at + 1] << 8 | h[at + 2] << 16 | static_cast<uint32_t>(h[at + 3]) << 24;
+  };
   auto u16 = [&](size_t at) { return h[at] | h[at + 1] << 8; };
   EXPECT_EQ(std::string(h.begin(), h.begin() + 4), "RIFF");
   EXPECT_EQ(u32(4), 1036u);

@@ -27,7 +27,8 @@ using VoiceTokens = RegistryFixture;
 
 TEST_F(VoiceTokens, ARegistryTokenReadsAsTheFontManagerWroteIt) {
   reg::Key attributes;
-  ASSERT_EQ(attributes.Create(reg::Root::LocalMachine, std::string(kVoiceTokensKey) + "\\Anna\\Attributes"), reg::kSuccess);
+  ASSERT_EQ(attributes.Create(reg::Root::LocalMachine, std::string(kVoiceTokensKey) + "\\Anna\\Attributes"),
+            reg::kSuccess);
   ASSERT_EQ(attributes.SetString("Name", "Anna \xC3\x84"), reg::kSuccess);
   ASSERT_EQ(attributes.SetString("Vendor", "Tervane"), reg::kSuccess);
   reg::Key token;

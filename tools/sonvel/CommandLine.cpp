@@ -73,7 +73,8 @@ int ParseNumber(const std::string& text, long low, long high, const std::string&
   char* end = nullptr;
   errno = 0;
   long value = std::strtol(start, &end, 10);
-  bool whole = !text.empty() && end == start + text.size() && errno == 0 && !std::isspace(static_cast<unsigned char>(text[0]));
+  bool whole =
+      !text.empty() && end == start + text.size() && errno == 0 && !std::isspace(static_cast<unsigned char>(text[0]));
   if (!whole || value < low || value > high) {
     throw UsageError("bad number for " + what + ": '" + text + "' (expected " + std::to_string(low) + ".." +
                      std::to_string(high) + ")");

@@ -31,7 +31,8 @@ std::string ExecutableDirectory() {
 
 std::string RegisteredServer(const CLSID& classId) {
   reg::Key key;
-  if (key.Open(reg::Root::ClassesRoot, "CLSID\\" + platform::GuidToString(classId) + "\\InprocServer32") != reg::kSuccess) {
+  if (key.Open(reg::Root::ClassesRoot, "CLSID\\" + platform::GuidToString(classId) + "\\InprocServer32") !=
+      reg::kSuccess) {
     return {};
   }
   std::string path;

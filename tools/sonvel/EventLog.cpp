@@ -32,9 +32,9 @@ std::string JsonString(const std::string& text) {
 
 std::string EventName(WORD eventId) {
   static const char* const kNames[] = {
-      "SPEI_UNDEFINED",         "SPEI_START_INPUT_STREAM", "SPEI_END_INPUT_STREAM", "SPEI_VOICE_CHANGE",
-      "SPEI_TTS_BOOKMARK",      "SPEI_WORD_BOUNDARY",      "SPEI_PHONEME",          "SPEI_SENTENCE_BOUNDARY",
-      "SPEI_VISEME",            "SPEI_TTS_AUDIO_LEVEL",
+      "SPEI_UNDEFINED",    "SPEI_START_INPUT_STREAM", "SPEI_END_INPUT_STREAM", "SPEI_VOICE_CHANGE",
+      "SPEI_TTS_BOOKMARK", "SPEI_WORD_BOUNDARY",      "SPEI_PHONEME",          "SPEI_SENTENCE_BOUNDARY",
+      "SPEI_VISEME",       "SPEI_TTS_AUDIO_LEVEL",
   };
   if (eventId < std::size(kNames)) return kNames[eventId];
   if (eventId == SPEI_TTS_PRIVATE) return "SPEI_TTS_PRIVATE";

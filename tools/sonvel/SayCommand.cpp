@@ -20,6 +20,7 @@
 #include "platform/sapi/SapiInterfaces.h"
 #include "platform/sync/Event.h"
 #include "platform/sync/Thread.h"
+#include "tools/sonvel/Catalogue.h"
 #include "tools/sonvel/EngineLibrary.h"
 #include "tools/sonvel/EventLog.h"
 #include "tools/sonvel/HostSite.h"
@@ -38,12 +39,14 @@ namespace {
 constexpr LANGID kGerman = 0x407;
 constexpr const char* kEngineKey = "SOFTWARE\\Tervane\\Sonvel\\SAPI 5";
 
-// Ctrl-C asks the running speak call to abort, through GetActions.
+// Ctrl-C asks the running speak call to abort, through GetActions; a second
+// one ends the program at once.
 std::atomic<HostSite*> interruptedSite{nullptr};
 volatile std::sig_atomic_t interrupted = 0;
 
 extern "C" void OnInterrupt(int) {
   interrupted = 1;
+  std::signal(SIGINT, SIG_DFL);
   HostSite* site = interruptedSite.load();
   if (site != nullptr) site->RequestAbort();
 }
@@ -83,7 +86,8 @@ void StartTrace(const std::string& path) {
 
 void UseFontsDirectory(const std::string& directory) {
   std::error_code error;
-  if (!std::filesystem::is_directory(directory, error)) throw std::runtime_error("--fonts " + directory + ": no such directory");
+  if (!std::filesystem::is_directory(directory, error))
+    throw std::runtime_error("--fonts " + directory + ": no such directory");
   reg::Key key;
   long result = key.Create(reg::Root::CurrentUser, kEngineKey);
   if (result == reg::kSuccess) result = key.SetString("EnginePath", std::filesystem::absolute(directory).string());
@@ -106,7 +110,7 @@ struct TaskFree {
 
 // The token the engine speaks with: the named one, else the product's first,
 // else one made here for the catalogue's voice.
-VoiceToken* ChooseToken(const std::string& voice, const CLSID& classId) {
+VoiceToken* ChooseToken(const std::string& voice, const CLSID& classId, const std::string& explicitEngine) {
   std::vector<TokenInfo> tokens = ListTokens();
   std::string name = voice.empty() ? DefaultTokenName(tokens) : voice;
   if (!name.empty()) {
@@ -116,7 +120,9 @@ VoiceToken* ChooseToken(const std::string& voice, const CLSID& classId) {
     if (error == reg::kInvalidData) throw std::runtime_error(reg::LastProblem());
     throw std::runtime_error("unknown voice " + name + " (see sonvel voices)");
   }
-  return VoiceToken::InMemory("", platform::GuidToString(classId));
+  std::string directory = EngineDataDirectory(FindEngineLibrary(explicitEngine, classId));
+  std::vector<CatalogueVoice> voices = CatalogueVoices(directory);
+  return VoiceToken::InMemory(voices.empty() ? std::string() : voices.front().name, platform::GuidToString(classId));
 }
 
 std::optional<CLSID> TokenClassId(VoiceToken& token) {
@@ -146,14 +152,69 @@ class AbortTimer {
   platform::Thread thread_;
 };
 
+// Creates the engine as SAPI does: the class factory's instance, then the
+// token set and asked for again, which is when the engine selects the voice.
+void CreateEngine(const EngineLibrary& library, const CLSID& classId, VoiceToken* token, ComRef<ISpTTSEngine>& engine) {
+  HRESULT result = library.CreateInstance(classId, IID_ISpTTSEngine, engine.Out());
+  if (FAILED(result) || engine.object == nullptr) {
+    throw std::runtime_error("cannot create the engine (" + HresultText(result) + ")");
+  }
+  ComRef<ISpObjectWithToken> withToken;
+  result = engine.object->QueryInterface(IID_ISpObjectWithToken, withToken.Out());
+  if (FAILED(result)) throw std::runtime_error("the engine takes no voice token (" + HresultText(result) + ")");
+  result = withToken.object->SetObjectToken(token);
+  if (FAILED(result)) throw std::runtime_error("the engine refused the voice token (" + HresultText(result) + ")");
+  ComRef<ISpObjectToken> held;
+  result = withToken.object->GetObjectToken(&held.object);
+  if (FAILED(result)) throw std::runtime_error("the engine could not select the voice (" + HresultText(result) + ")");
+}
+
+std::unique_ptr<WAVEFORMATEX, TaskFree> OutputFormat(ISpTTSEngine& engine, GUID& formatId) {
+  WAVEFORMATEX* rawFormat = nullptr;
+  HRESULT result = engine.GetOutputFormat(&SPDFID_WaveFormatEx, nullptr, &formatId, &rawFormat);
+  std::unique_ptr<WAVEFORMATEX, TaskFree> format(rawFormat);
+  if (FAILED(result) || format == nullptr) {
+    throw std::runtime_error("the engine gave no output format (" + HresultText(result) + ")");
+  }
+  if (format->wFormatTag != WAVE_FORMAT_PCM || format->nChannels == 0 || format->wBitsPerSample % 8 != 0) {
+    throw std::runtime_error("the engine's output format is not PCM");
+  }
+  return format;
+}
+
+// One Speak with the whole text as one fragment; Ctrl-C and the timer abort
+// it through the site.
+HRESULT SpeakText(ISpTTSEngine& engine, const GUID& formatId, const WAVEFORMATEX& format, const Utf16String& text,
+                  const SayOptions& options, HostSite& site) {
+  SPVTEXTFRAG fragment{};
+  fragment.State.eAction = SPVA_Speak;
+  fragment.State.LangID = kGerman;
+  fragment.State.Volume = 100;
+  fragment.State.PitchAdj.MiddleAdj = options.pitch;
+  fragment.State.ePartOfSpeech = SPPS_NotOverriden;
+  fragment.pTextStart = text.c_str();
+  fragment.ulTextLen = static_cast<ULONG>(text.size());
+
+  interruptedSite = &site;
+  auto previousHandler = std::signal(SIGINT, OnInterrupt);
+  HRESULT result = S_OK;
+  {
+    AbortTimer timer(site, options.abortAfterMs);
+    result = engine.Speak(SPF_DEFAULT, formatId, &format, &fragment, &site);
+  }
+  if (!interrupted) std::signal(SIGINT, previousHandler);
+  interruptedSite = nullptr;
+  return result;
+}
+
 }  // namespace
 
 int RunSay(const SayOptions& options) {
+  std::string utf8 = ReadText(options);
   Utf16String text;
   try {
-    text = Utf16FromUtf8(ReadText(options));
+    text = Utf16FromUtf8(utf8);
   } catch (const std::runtime_error& error) {
-    if (options.source == TextSource::File && std::strncmp(error.what(), "cannot", 6) == 0) throw;
     throw std::runtime_error(TextName(options) + ": " + error.what());
   }
   if (!options.tracePath.empty()) StartTrace(options.tracePath);
@@ -164,38 +225,22 @@ int RunSay(const SayOptions& options) {
   }
 
   CLSID classId = EngineClassId();
-  ComRef<VoiceToken> token{ChooseToken(options.voice, classId)};
+  ComRef<VoiceToken> token{ChooseToken(options.voice, classId, options.enginePath)};
   if (std::optional<CLSID> fromToken = TokenClassId(*token.object)) classId = *fromToken;
 
   EngineLibrary library(FindEngineLibrary(options.enginePath, classId));
   {
     ComRef<ISpTTSEngine> engine;
-    HRESULT result = library.CreateInstance(classId, IID_ISpTTSEngine, engine.Out());
-    if (FAILED(result) || engine.object == nullptr) throw std::runtime_error("cannot create the engine (" + HresultText(result) + ")");
-    ComRef<ISpObjectWithToken> withToken;
-    result = engine.object->QueryInterface(IID_ISpObjectWithToken, withToken.Out());
-    if (FAILED(result)) throw std::runtime_error("the engine takes no voice token (" + HresultText(result) + ")");
-    result = withToken.object->SetObjectToken(token.object);
-    if (FAILED(result)) throw std::runtime_error("the engine refused the voice token (" + HresultText(result) + ")");
-    // SAPI asks for the token back; that is when the engine selects the voice.
-    ComRef<ISpObjectToken> held;
-    result = withToken.object->GetObjectToken(&held.object);
-    if (FAILED(result)) throw std::runtime_error("the engine could not select the voice (" + HresultText(result) + ")");
-
+    CreateEngine(library, classId, token.object, engine);
     GUID formatId{};
-    WAVEFORMATEX* rawFormat = nullptr;
-    result = engine.object->GetOutputFormat(&SPDFID_WaveFormatEx, nullptr, &formatId, &rawFormat);
-    std::unique_ptr<WAVEFORMATEX, TaskFree> format(rawFormat);
-    if (FAILED(result) || format == nullptr) throw std::runtime_error("the engine gave no output format (" + HresultText(result) + ")");
-    if (format->wFormatTag != WAVE_FORMAT_PCM || format->nChannels == 0 || format->wBitsPerSample % 8 != 0) {
-      throw std::runtime_error("the engine's output format is not PCM");
-    }
+    std::unique_ptr<WAVEFORMATEX, TaskFree> format = OutputFormat(*engine.object, formatId);
 
     std::unique_ptr<WavWriter> wav;
     platform::PcmPlayer player;
     HostSite::AudioSink audio;
     if (!options.outputPath.empty()) {
-      wav = std::make_unique<WavWriter>(options.outputPath, format->nSamplesPerSec, format->wBitsPerSample, format->nChannels);
+      wav = std::make_unique<WavWriter>(options.outputPath, format->nSamplesPerSec, format->wBitsPerSample,
+                                        format->nChannels);
       audio = [&wav](const void* data, size_t bytes, std::string&) {
         wav->Append(data, bytes);
         return true;
@@ -209,27 +254,14 @@ int RunSay(const SayOptions& options) {
     }
     std::unique_ptr<EventLog> events;
     if (!options.eventsPath.empty()) events = std::make_unique<EventLog>(options.eventsPath);
-    HostSite site(audio, [&events](const SPEVENT& event) {
-      if (events) events->Add(event);
-    }, options.rate, static_cast<USHORT>(options.volume));
+    HostSite site(
+        audio,
+        [&events](const SPEVENT& event) {
+          if (events) events->Add(event);
+        },
+        options.rate, static_cast<USHORT>(options.volume));
 
-    SPVTEXTFRAG fragment{};
-    fragment.State.eAction = SPVA_Speak;
-    fragment.State.LangID = kGerman;
-    fragment.State.Volume = 100;
-    fragment.State.PitchAdj.MiddleAdj = options.pitch;
-    fragment.State.ePartOfSpeech = SPPS_NotOverriden;
-    fragment.pTextStart = text.c_str();
-    fragment.ulTextLen = static_cast<ULONG>(text.size());
-
-    interruptedSite = &site;
-    auto previousHandler = std::signal(SIGINT, OnInterrupt);
-    {
-      AbortTimer timer(site, options.abortAfterMs);
-      result = engine.object->Speak(SPF_DEFAULT, formatId, format.get(), &fragment, &site);
-    }
-    std::signal(SIGINT, previousHandler);
-    interruptedSite = nullptr;
+    HRESULT result = SpeakText(*engine.object, formatId, *format, text, options, site);
 
     if (wav) wav->Finish();
     if (events) events->Finish();

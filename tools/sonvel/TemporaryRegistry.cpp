@@ -15,7 +15,8 @@ TemporaryRegistry::TemporaryRegistry() {
   std::string user = reg::Directory();
   fs::path base = fs::temp_directory_path();
   std::string pattern = (base / "sonvel-run-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary registry in " + base.string());
+  if (mkdtemp(pattern.data()) == nullptr)
+    throw std::runtime_error("cannot create a temporary registry in " + base.string());
   directory_ = pattern;
   for (reg::Root root : {reg::Root::CurrentUser, reg::Root::LocalMachine, reg::Root::ClassesRoot}) {
     std::string name = std::string(reg::RootName(root)) + ".reg";

@@ -145,9 +145,7 @@ HRESULT VoiceToken::GetStringValue(LPCWSTR pszValueName, LPWSTR* ppszValue) {
 HRESULT VoiceToken::SetDWORD(LPCWSTR pszValueName, DWORD dwValue) {
   reg::RegNode* node = Node();
   if (node == nullptr) return SPERR_NOT_FOUND;
-  char bytes[4];
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(dwValue >> (8 * i) & 0xFF);
-  node->SetValue(Name(pszValueName), reg::kTypeDword, std::string(bytes, 4));
+  node->SetValue(Name(pszValueName), reg::kTypeDword, reg::DwordBytes(dwValue));
   return S_OK;
 }
 
@@ -156,9 +154,10 @@ HRESULT VoiceToken::GetDWORD(LPCWSTR pszValueName, DWORD* pdwValue) {
   reg::RegNode* node = Node();
   const reg::RegValue* value = node != nullptr ? node->FindValue(Name(pszValueName)) : nullptr;
   if (value == nullptr) return SPERR_NOT_FOUND;
-  if (value->type != reg::kTypeDword || value->bytes.size() != 4) return FromRegistryError(reg::kUnsupportedType);
-  DWORD number = 0;
-  for (int i = 3; i >= 0; --i) number = number << 8 | static_cast<unsigned char>(value->bytes[static_cast<size_t>(i)]);
+  uint32_t number = 0;
+  if (value->type != reg::kTypeDword || !reg::DwordFromBytes(value->bytes, number)) {
+    return FromRegistryError(reg::kUnsupportedType);
+  }
   *pdwValue = number;
   return S_OK;
 }

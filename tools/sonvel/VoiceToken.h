@@ -51,9 +51,8 @@ class VoiceToken final : public ISpObjectToken {
   HRESULT STDMETHODCALLTYPE GetCategory(ISpObjectTokenCategory** ppTokenCategory) override;
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* pUnkOuter, DWORD dwClsContext, REFIID riid,
                                            void** ppvObject) override;
-  HRESULT STDMETHODCALLTYPE GetStorageFileName(REFCLSID clsidCaller, LPCWSTR pszValueName,
-                                               LPCWSTR pszFileNameSpecifier, ULONG nFolder,
-                                               LPWSTR* ppszFilePath) override;
+  HRESULT STDMETHODCALLTYPE GetStorageFileName(REFCLSID clsidCaller, LPCWSTR pszValueName, LPCWSTR pszFileNameSpecifier,
+                                               ULONG nFolder, LPWSTR* ppszFilePath) override;
   HRESULT STDMETHODCALLTYPE RemoveStorageFileName(REFCLSID clsidCaller, LPCWSTR pszKeyName, BOOL fDeleteFile) override;
   HRESULT STDMETHODCALLTYPE Remove(const CLSID* pclsidCaller) override;
   HRESULT STDMETHODCALLTYPE IsUISupported(LPCWSTR pszTypeOfUI, void* pvExtraData, ULONG cbExtraData,

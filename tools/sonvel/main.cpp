@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/sonvel/Catalogue.h"
 #include "tools/sonvel/CommandLine.h"
 #include "tools/sonvel/EngineLibrary.h"
 #include "tools/sonvel/SayCommand.h"
@@ -14,13 +15,19 @@
 namespace sonvel {
 namespace {
 
-int ListVoices() {
+int ListVoices(const Command& command) {
+  std::string directory = EngineDataDirectory(FindEngineLibrary(command.say.enginePath, EngineClassId()));
+  std::vector<CatalogueVoice> voices = CatalogueVoices(directory);
+  std::printf("Catalogue (%s):\n", directory.c_str());
+  if (voices.empty()) std::printf("  (none)\n");
+  for (const CatalogueVoice& voice : voices) std::printf("  %s\t%s\n", voice.name.c_str(), voice.file.c_str());
   std::vector<TokenInfo> tokens = ListTokens();
   std::printf("Voice tokens (HKEY_LOCAL_MACHINE\\%s):\n", kVoiceTokensKey);
   if (tokens.empty()) std::printf("  (none)\n");
   for (const TokenInfo& token : tokens) {
     std::printf("  %s\tvendor %s, language %s, gender %s, age %s\n", token.name.c_str(),
-                token.vendor.empty() ? "-" : token.vendor.c_str(), token.language.empty() ? "-" : token.language.c_str(),
+                token.vendor.empty() ? "-" : token.vendor.c_str(),
+                token.language.empty() ? "-" : token.language.c_str(),
                 token.gender.empty() ? "-" : token.gender.c_str(), token.age.empty() ? "-" : token.age.c_str());
   }
   return 0;
@@ -46,7 +53,7 @@ int Run(const std::vector<std::string>& arguments) {
     return 0;
   }
   if (command.name == "say") return RunSay(command.say);
-  if (command.name == "voices") return ListVoices();
+  if (command.name == "voices") return ListVoices(command);
   return Registration(command);
 }
 
