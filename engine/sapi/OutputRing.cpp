@@ -45,10 +45,20 @@ bool OutputRing::Reserve(uint32_t n) {
 bool OutputRing::TryPut(uint8_t type, const void* payload, uint32_t n) {
   if (block_ == nullptr) return false;
   uint32_t at = 0;
+  bool wrapped = false;
+  bool fits = false;
   {
     LockGuard guard(lock_);
-    if (!Reserve(n)) return false;
+    uint32_t before = write_;
+    fits = Reserve(n);
+    wrapped = write_ != before;
     at = write_;
+  }
+  if (!fits) {
+    // A wrap marker left without an entry after it: the reader must follow
+    // it to free the room this entry waits for.
+    if (wrapped) dataEvent_.Set();
+    return false;
   }
   // Only this writer touches the reserved bytes until the commit below.
   block_[at] = type;

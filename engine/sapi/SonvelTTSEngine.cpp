@@ -102,8 +102,10 @@ HRESULT SonvelTTSEngine::Initialize() {
 }
 
 void SonvelTTSEngine::LoadCatalogue() {
-  // The engine's font catalogue arrives with MainBase's font loading.
   catalogue_.clear();
+  if (dataDirectory_.empty()) return;
+  engine_->LoadFonts(dataDirectory_);
+  catalogue_ = engine_->Catalogue();
 }
 
 void SonvelTTSEngine::Teardown() {
@@ -319,13 +321,9 @@ void SonvelTTSEngine::AnnounceFormat(const WAVEFORMATEX& wave) {
       announced.channels == format_.channels)
     return;
   format_ = announced;
-  UnitWriter writer;
-  Stream unit;
-  if (!rec::AddAudioFormat(writer, announced.sampleRate, announced.bitsPerSample, announced.channels) ||
-      !writer.FlushUnit(unit))
-    return;
-  // No Reset: while aborted from an earlier Speak the engine drops the unit.
-  engine_->Process(unit.Data(), unit.Length());
+  // One unit with the AudioFormat record, forced to this format. No Reset:
+  // while aborted from an earlier Speak the engine drops the unit.
+  engine_->SetAudioFormat(announced.sampleRate, announced.bitsPerSample, announced.channels, 1);
   engine_->EndOfInput();
 }
 
@@ -393,8 +391,9 @@ void SonvelTTSEngine::DeliverBookmark(const uint8_t* name, uint32_t size) {
     PutEntry(RingBookmark, name, size);
     return;
   }
-  const char* text = reinterpret_cast<const char*>(name);
-  platform::WideString wide = platform::WideFromAnsi(text, strnlen(text, size));
+  const void* end = std::memchr(name, 0, size);
+  uint32_t length = end != nullptr ? static_cast<uint32_t>(static_cast<const uint8_t*>(end) - name) : size;
+  platform::WideString wide = platform::WideFromAnsi(reinterpret_cast<const char*>(name), length);
   wide.push_back(0);
   PutEntry(RingBookmark, wide.data(), static_cast<uint32_t>(wide.size() * sizeof(WCHAR)));
 }

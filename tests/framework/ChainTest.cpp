@@ -64,12 +64,11 @@ TEST_F(ChainTest, AUnitStreamPassesAllElevenModules) {
   UnitReader piece(delivery_.streams[0].data(), delivery_.streams[0].size());
   ASSERT_FALSE(piece.Empty());
   Record r;
-  // Without a rule set the preparser passes the text on but takes out the
-  // piece's MsgSentence, which only steers its own position accounting.
+  // Without a rule set the preparser passes the piece on but takes out its
+  // MsgSentence, which only steers its own position accounting; the text
+  // reference is no sound and stops where audio is made (MSeg2AudioBase).
   EXPECT_FALSE(piece.FirstRecord(r));
-  ASSERT_TRUE(IsTextReference(piece.DataLength()));
-  TextReference ref = ReadTextReference(piece.Data(), 0);
-  EXPECT_EQ(ref.length, text_.size());
+  EXPECT_EQ(piece.DataLength(), 0u);
   UnitReader finish(delivery_.streams[1].data(), delivery_.streams[1].size());
   ASSERT_TRUE(finish.FirstRecord(r));
   EXPECT_EQ(r.kind, rec::MsgFinish);

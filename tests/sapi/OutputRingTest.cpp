@@ -84,9 +84,11 @@ TEST(OutputRing, EmptyRingNearItsEndTakesTheEntryOnceTheReaderFollowsTheWrap) {
   ASSERT_EQ(Take(ring), small);
   // Empty at offset 35: 40 bytes fit neither before the end nor before the
   // read pointer, so a wrap marker is left for the reader.
-  EXPECT_FALSE(ring.TryPut(RingAudio, large.data(), 40));
-  while (ring.WaitSpace(0)) {
+  while (ring.WaitData(0) || ring.WaitSpace(0)) {
   }
+  EXPECT_FALSE(ring.TryPut(RingAudio, large.data(), 40));
+  // The reader, waiting for data, is woken to follow the marker.
+  EXPECT_TRUE(ring.WaitData(0));
   EXPECT_EQ(Take(ring), "<empty>");
   // Following the marker frees the room, and says so to a waiting writer.
   EXPECT_TRUE(ring.WaitSpace(0));
