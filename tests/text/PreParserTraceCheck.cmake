@@ -1,10 +1,20 @@
 cmake_minimum_required(VERSION 3.25)
-# Runs chaintrace with the fonts in FONTS on "Hallo Welt." into TRACE and
+# Speaks "Hallo Welt." with the fonts in FONTS, tracing into TRACE, and
 # compares what PreParserBase sent (text addresses blanked) with EXPECTED.
-execute_process(COMMAND ${CHAINTRACE} --fonts ${FONTS} --trace ${TRACE} "Hallo Welt."
-                RESULT_VARIABLE status ERROR_VARIABLE errors)
+# PROGRAM is chaintrace, or sonvel (with SONVEL) speaking into WAV with a
+# registry of its own in REGISTRY.
+if(SONVEL)
+  file(REMOVE_RECURSE ${REGISTRY})
+  file(MAKE_DIRECTORY ${REGISTRY})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env SONVEL_REGISTRY=${REGISTRY}
+                          ${PROGRAM} say --fonts ${FONTS} --trace ${TRACE} -o ${WAV} "Hallo Welt."
+                  RESULT_VARIABLE status ERROR_VARIABLE errors)
+else()
+  execute_process(COMMAND ${PROGRAM} --fonts ${FONTS} --trace ${TRACE} "Hallo Welt."
+                  RESULT_VARIABLE status ERROR_VARIABLE errors)
+endif()
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "chaintrace failed (${status}): ${errors}")
+  message(FATAL_ERROR "${PROGRAM} failed (${status}): ${errors}")
 endif()
 file(READ ${TRACE} trace)
 set(dumps "")
