@@ -114,11 +114,12 @@ class SendRecorder : public Base {
  public:
   explicit SendRecorder(Base* prev) : Base(prev) {}
   int Process(const uint8_t* units, uint32_t length) override {
-    sends.push_back(DescribeUnits(units, length));
+    if (describe) sends.push_back(DescribeUnits(units, length));
     return result;
   }
   std::vector<std::string> sends;
   int result = 1;
+  bool describe = true;
 };
 
 // Builds an input stream of units as the upstream text modules send them.
