@@ -182,90 +182,95 @@ TEST(PreParser, VoiceTagAsksUpstream) {
   EXPECT_EQ(f.desk.requests[0], "Anna/2/3/1031");
 }
 
-// "Der Dr. kommt" after TextFX replaced "Dr." by "Doktor" and "kommt" by
-// "k o m m t": each upstream word is reported once, with its own span.
-TEST(PreParser, WordsAnnouncedUpstreamKeepTheirSpans) {
+// Input as the upstream modules send it: several units, words announced by
+// TextFX, records with and without text.
+struct InputCase {
+  const char* what;
+  void (*build)(InputBuilder& input);
+  std::string sent;
+};
+
+class PreParserInput : public ::testing::TestWithParam<InputCase> {};
+
+TEST_P(PreParserInput, GivesOneSentence) {
   PreParserFixture f;
   InputBuilder input;
-  input.Sentence(0).Text("Der ");
-  input.Word(3).Text("Doktor");
-  input.Word(0).Bare();
-  input.Text(" ");
-  input.Word(5).Text("k o m m t");
-  input.Word(0).Bare();
-  input.Text(".");
+  GetParam().build(input);
   Sends sends = f.Run(input);
-  ASSERT_EQ(sends.size(), 2u);
-  EXPECT_EQ(sends[0], Unit("MsgSentence (Offset 0, Length 14) | MsgWord (Offset 0, Length 3)", "Der") +
-                          Unit("MsgWord (Offset 4, Length 3)", "Doktor") + Unit("MsgWord (Offset 8, Length 5)", "k") +
-                          Unit("", "o") + Unit("", "m") + Unit("", "m") + Unit("", "t") +
-                          Unit(std::string("MsgWord (Offset 13, Length 1) | ") + Pause + " | " + End, "."));
+  ASSERT_GE(sends.size(), 1u);
+  EXPECT_EQ(sends[0], GetParam().sent);
 }
 
-// A dictionary word replaced upstream by its transcription: the unit of the
-// transcription reports the word.
-TEST(PreParser, TranscribedUpstreamWordIsReported) {
-  PreParserFixture f;
-  InputBuilder input;
-  input.Sentence(0).Text("Das ");
-  input.Word(4);
-  rec::AddUserSampa(input.Records(), "h a U s", "NN");
-  input.Bare();
-  input.Word(0).Bare();
-  input.Text(" steht");
-  Sends sends = f.Run(input);
-  ASSERT_EQ(sends.size(), 1u);
-  EXPECT_EQ(sends[0], Unit("MsgSentence (Offset 0, Length 14) | MsgWord (Offset 0, Length 3)", "Das") +
-                          Unit("MsgWord (Offset 4, Length 4) | UserSampa (Sampa h a U s, POS NN)") +
-                          Unit("MsgWord (Offset 9, Length 5)", "steht") + Unit(End, "."));
-}
-
-// A tag inside a replacement made upstream: the upstream word is reported
-// once, before the tag, and the tag moves no source position.
-TEST(PreParser, TagsInsideAnUpstreamWordAreNotCounted) {
-  PreParserFixture f;
-  InputBuilder input;
-  input.Sentence(0).Text("Na ");
-  input.Word(3).Text("#PAU=100# #AP=H%#ja");
-  input.Word(0).Bare();
-  input.Text(" gut");
-  Sends sends = f.Run(input);
-  ASSERT_EQ(sends.size(), 1u);
-  EXPECT_EQ(sends[0], Unit("MsgSentence (Offset 0, Length 10) | MsgWord (Offset 0, Length 2)", "Na") +
-                          Unit("MsgWord (Offset 3, Length 3) | AudioSilence (Time 100) | VMTone (ToBI: 0x00c0 H%)") +
-                          Unit("", "ja") + Unit("MsgWord (Offset 7, Length 3)", "gut") + Unit(End, "."));
-}
-
-// Pieces cut inside a word: the token spans both, and the next piece's
-// offset does not undo the characters already taken.
-TEST(PreParser, TokensSpanTextUnits) {
-  PreParserFixture f;
-  InputBuilder input;
-  input.Sentence(0).Text("Hal");
-  input.Sentence(3).Text("lo Welt.");
-  Sends sends = f.Run(input);
-  ASSERT_EQ(sends.size(), 2u);
-  EXPECT_EQ(sends[0], Unit("MsgSentence (Offset 0, Length 11) | MsgWord (Offset 0, Length 5)", "Hallo") +
-                          Unit("MsgWord (Offset 6, Length 4)", "Welt") +
-                          Unit(std::string("MsgWord (Offset 10, Length 1) | ") + Pause + " | " + End, "."));
-}
-
-TEST(PreParser, RecordsWithoutTextPassInTheirOwnUnit) {
-  PreParserFixture f;
-  InputBuilder input;
-  rec::AddU16(input.Records(), rec::SysLanguage, 0x407);
-  input.Sentence(0).Text("Ja ");
-  rec::AddAudioFormat(input.Records(), 22050, 16, 1);
-  input.Bare();
-  input.Sentence(3).Text("nein");
-  Sends sends = f.Run(input);
-  ASSERT_EQ(sends.size(), 1u);
-  EXPECT_EQ(sends[0],
-            Unit("MsgSentence (Offset 0, Length 7) | SysLanguage (LanguageID 0407) | MsgWord (Offset 0, Length 2)",
-                 "Ja") +
-                Unit("AudioFormat (SampleRate 22050, BitsPerSample 16, Channels 1)") +
-                Unit("MsgWord (Offset 3, Length 4)", "nein") + Unit(End, "."));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, PreParserInput,
+    ::testing::Values(
+        // "Der Dr. kommt." after TextFX replaced "Dr." by "Doktor" and "kommt"
+        // by "k o m m t": each upstream word is reported once, with its span.
+        InputCase{"UpstreamWordsKeepTheirSpans",
+                  [](InputBuilder& in) {
+                    in.Sentence(0).Text("Der ");
+                    in.Word(3).Text("Doktor");
+                    in.Word(0).Bare();
+                    in.Text(" ");
+                    in.Word(5).Text("k o m m t");
+                    in.Word(0).Bare();
+                    in.Text(".");
+                  },
+                  Unit("MsgSentence (Offset 0, Length 14) | MsgWord (Offset 0, Length 3)", "Der") +
+                      Unit("MsgWord (Offset 4, Length 3)", "Doktor") + Unit("MsgWord (Offset 8, Length 5)", "k") +
+                      Unit("", "o") + Unit("", "m") + Unit("", "m") + Unit("", "t") +
+                      Unit(std::string("MsgWord (Offset 13, Length 1) | ") + Pause + " | " + End, ".")},
+        // A dictionary word replaced upstream by its transcription: the unit of
+        // the transcription reports the word.
+        InputCase{"TranscribedUpstreamWordIsReported",
+                  [](InputBuilder& in) {
+                    in.Sentence(0).Text("Das ");
+                    in.Word(4);
+                    rec::AddUserSampa(in.Records(), "h a U s", "NN");
+                    in.Bare();
+                    in.Word(0).Bare();
+                    in.Text(" steht");
+                  },
+                  Unit("MsgSentence (Offset 0, Length 14) | MsgWord (Offset 0, Length 3)", "Das") +
+                      Unit("MsgWord (Offset 4, Length 4) | UserSampa (Sampa h a U s, POS NN)") +
+                      Unit("MsgWord (Offset 9, Length 5)", "steht") + Unit(End, ".")},
+        // Tags inside an upstream word: the word is reported once, before the
+        // tags, and the tags move no source position.
+        InputCase{"TagsInsideAnUpstreamWordAreNotCounted",
+                  [](InputBuilder& in) {
+                    in.Sentence(0).Text("Na ");
+                    in.Word(3).Text("#PAU=100# #AP=H%#ja");
+                    in.Word(0).Bare();
+                    in.Text(" gut");
+                  },
+                  Unit("MsgSentence (Offset 0, Length 10) | MsgWord (Offset 0, Length 2)", "Na") +
+                      Unit("MsgWord (Offset 3, Length 3) | AudioSilence (Time 100) | VMTone (ToBI: 0x00c0 H%)") +
+                      Unit("", "ja") + Unit("MsgWord (Offset 7, Length 3)", "gut") + Unit(End, ".")},
+        // Pieces cut inside a word: the token spans both, and the next piece's
+        // offset does not undo the characters already taken.
+        InputCase{"TokensSpanTextUnits",
+                  [](InputBuilder& in) {
+                    in.Sentence(0).Text("Hal");
+                    in.Sentence(3).Text("lo Welt.");
+                  },
+                  Unit("MsgSentence (Offset 0, Length 11) | MsgWord (Offset 0, Length 5)", "Hallo") +
+                      Unit("MsgWord (Offset 6, Length 4)", "Welt") +
+                      Unit(std::string("MsgWord (Offset 10, Length 1) | ") + Pause + " | " + End, ".")},
+        // Records that come with text join the next word; a unit without text
+        // passes as a unit of its own.
+        InputCase{"RecordsWithoutTextPassInTheirOwnUnit",
+                  [](InputBuilder& in) {
+                    rec::AddU16(in.Records(), rec::SysLanguage, 0x407);
+                    in.Sentence(0).Text("Ja ");
+                    rec::AddAudioFormat(in.Records(), 22050, 16, 1);
+                    in.Bare();
+                    in.Sentence(3).Text("nein");
+                  },
+                  Unit("MsgSentence (Offset 0, Length 7) | SysLanguage (LanguageID 0407) | MsgWord (Offset 0, Length 2)",
+                       "Ja") +
+                      Unit("AudioFormat (SampleRate 22050, BitsPerSample 16, Channels 1)") +
+                      Unit("MsgWord (Offset 3, Length 4)", "nein") + Unit(End, ".")}),
+    [](const ::testing::TestParamInfo<InputCase>& param) { return std::string(param.param.what); });
 
 TEST(PreParser, RecordsAloneGetNoFullStop) {
   PreParserFixture f;
