@@ -36,6 +36,8 @@ while(TRUE)
 endwhile()
 string(REGEX REPLACE "pointer \\([^)]*\\)" "pointer (P)" dumps "${dumps}")
 file(READ ${EXPECTED} expected)
+# A text reference is an address and a 32-bit length.
+string(REPLACE "@TEXT_REFERENCE_SIZE@" "${TEXT_REFERENCE_SIZE}" expected "${expected}")
 if(NOT dumps STREQUAL expected)
   message(FATAL_ERROR "PreParserBase sent:\n${dumps}\nexpected:\n${expected}")
 endif()
