@@ -3,6 +3,7 @@
 #   make test       the same set-up, then every test suite
 #   make test-asan  the suites under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make test-tsan  the threading suites under ThreadSanitizer
+#   make fuzz       the fuzz targets (clang), each run FUZZ_SECONDS seconds
 
 SHELL := /bin/bash
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -10,9 +11,9 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Debian packages the build and the tests need.
 PACKAGES := cmake ninja-build g++ make pkg-config git \
             libgtest-dev libgmock-dev libbenchmark-dev libbz2-dev \
-            libasound2-dev
+            libasound2-dev clang libclang-rt-14-dev
 
-.PHONY: all deps build test test-asan test-tsan bench demo clean
+.PHONY: all deps build test test-asan test-tsan bench demo fuzz clean
 
 all: build
 
@@ -48,6 +49,27 @@ test-asan: deps build/asan/build.ninja
 test-tsan: deps build/tsan/build.ninja
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan -j $(JOBS)
+
+FUZZ_SECONDS ?= 60
+FUZZ_CORPUS := build/fuzz/corpus
+FUZZ_TARGETS := fuzz_container fuzz_font_scanner fuzz_registry_file
+
+# Seeds are the text fixtures built into fonts; each target keeps its own
+# corpus between runs.
+fuzz: deps build/fuzz/build.ninja
+	cmake --build --preset fuzz -j $(JOBS)
+	@for t in $(FUZZ_TARGETS); do mkdir -p $(FUZZ_CORPUS)/$$t; done
+	@for f in tests/fixtures/*.txt; do \
+	  for t in $(FUZZ_TARGETS); do \
+	    ./build/fuzz/tools/snvfont/snvfont build $$f -o $(FUZZ_CORPUS)/$$t/seed-$$(basename $$f .txt).snv || exit 1; \
+	  done; \
+	done
+	@cp tests/fixtures/*.reg $(FUZZ_CORPUS)/fuzz_registry_file/
+	@for t in $(FUZZ_TARGETS); do \
+	  echo "== $$t ($(FUZZ_SECONDS) s)"; \
+	  ./build/fuzz/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -artifact_prefix=build/fuzz/ \
+	    $(FUZZ_CORPUS)/$$t || exit 1; \
+	done
 
 bench: build
 	./build/release/bench/sonvel_bench

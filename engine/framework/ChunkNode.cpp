@@ -1,5 +1,7 @@
 #include "engine/framework/ChunkNode.h"
 
+#include <cstring>
+
 namespace snv {
 
 ChunkNode::ChunkNode(ChunkId id, bool container) : id_(id), container_(container) {}
@@ -51,6 +53,15 @@ uint64_t ChunkNode::PayloadLength(bool withStray) const {
   uint64_t sum = withStray ? stray_.size() : 0;
   for (const auto& child : children_) sum += child->PayloadLength(withStray) + 8;
   return sum;
+}
+
+std::string LeafText(const ChunkNode& leaf) {
+  const Stream& data = leaf.Data();
+  const char* text = reinterpret_cast<const char*>(data.Data());
+  if (text == nullptr) return {};
+  size_t length = data.Length();
+  const void* nul = std::memchr(text, 0, length);
+  return std::string(text, nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - text) : length);
 }
 
 }  // namespace snv

@@ -20,6 +20,11 @@ inline constexpr ChunkId BlankChunkId = MakeChunkId("    ");
 // FindChild with this id returns the first child whatever its id.
 inline constexpr ChunkId AnyChunkId = 0;
 
+// A chunk id with a zero byte is damage: no writer makes one.
+constexpr bool ChunkIdHasZeroByte(ChunkId id) {
+  return (id & 0xFF) == 0 || (id & 0xFF00) == 0 || (id & 0xFF0000) == 0 || (id & 0xFF000000) == 0;
+}
+
 class ChunkNode {
  public:
   explicit ChunkNode(ChunkId id = BlankChunkId, bool container = false);
@@ -81,5 +86,8 @@ class ChunkNode {
   size_t cursor_ = NoCursor;
   std::string stray_;
 };
+
+// A leaf's payload as text: up to its first NUL, or all of it.
+std::string LeafText(const ChunkNode& leaf);
 
 }  // namespace snv

@@ -11,15 +11,6 @@ namespace snv {
 
 namespace {
 
-std::string LeafText(const ChunkNode& leaf) {
-  const Stream& data = leaf.Data();
-  const char* text = reinterpret_cast<const char*>(data.Data());
-  size_t length = data.Length();
-  if (text == nullptr) return {};
-  const void* nul = std::memchr(text, 0, length);
-  return std::string(text, nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - text) : length);
-}
-
 bool InterfaceVersionAccepted(const ChunkNode* iver) {
   if (iver == nullptr) return true;
   const Stream& data = iver->Data();

@@ -10,12 +10,6 @@ namespace snv {
 
 namespace {
 
-bool IdHasZeroByte(ChunkId id) {
-  for (int i = 0; i < 4; ++i)
-    if (((id >> (8 * i)) & 0xFF) == 0) return true;
-  return false;
-}
-
 int Fail(int status) {
   lastStatus = status;
   return 0;
@@ -57,7 +51,7 @@ int ReadChunks(ContainerSource& source, uint64_t length, ChunkNode& parent, int 
     remaining -= ChunkHeaderSize;
     ChunkId id = LoadU32(head);
     uint32_t size = LoadU32(head + 4);
-    if (IdHasZeroByte(id)) return Fail(source, at, "zero byte in chunk id");
+    if (ChunkIdHasZeroByte(id)) return Fail(source, at, "zero byte in chunk id");
     if ((size & ChunkLengthMask) > remaining) return Fail(source, at, "chunk longer than what remains of its parent");
     ChunkNode* child = parent.AddChild(id);
     if (!ReadPayload(source, size, *child, depth)) return 0;

@@ -24,11 +24,7 @@ void WalkVoice(const ChunkNode& node, VoiceReading& out) {
     }
     const Stream& data = child.Data();
     if (child.Id() == ChunkIdNAME) {
-      const char* text = reinterpret_cast<const char*>(data.Data());
-      size_t length = text != nullptr ? data.Length() : 0;
-      const void* nul = length > 0 ? std::memchr(text, 0, length) : nullptr;
-      out.name.assign(text != nullptr ? text : "",
-                      nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - text) : length);
+      out.name = LeafText(child);
     } else if (child.Id() == ChunkIdFLAG && data.Length() == 4) {
       uint32_t flags = LoadU32(data.Data());
       out.gender = GenderFromFlags(flags);

@@ -23,12 +23,6 @@ struct Level {
   uint32_t flag = 0;
 };
 
-bool HasZeroByte(ChunkId id) {
-  for (int i = 0; i < 4; ++i)
-    if (((id >> (8 * i)) & 0xFF) == 0) return true;
-  return false;
-}
-
 bool Known(const std::vector<CatalogueEntry>& entries, const Uuid& uuid) {
   return std::any_of(entries.begin(), entries.end(), [&](const CatalogueEntry& e) { return e.uuid == uuid; });
 }
@@ -97,7 +91,7 @@ bool ScanLevel(ContainerSource& source, uint64_t length, ChunkId levelId, int de
     ChunkId id = LoadU32(head);
     uint32_t size = LoadU32(head + 4);
     uint32_t chunkLength = size & ChunkLengthMask;
-    if (HasZeroByte(id) || chunkLength > remaining - ChunkHeaderSize) return false;
+    if (ChunkIdHasZeroByte(id) || chunkLength > remaining - ChunkHeaderSize) return false;
     bool read = (size & ContainerSizeBit) == 0 ? ScanLeaf(source, id, chunkLength, level)
                 : level.found                  ? source.Skip(chunkLength)
                                                : ScanNested(source, id, chunkLength, depth, entries, below);

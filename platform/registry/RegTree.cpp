@@ -15,16 +15,26 @@ constexpr size_t kHexBytesPerLine = 24;
 
 // ASCII letters and the Latin-1 capitals (UTF-8 C3 80..C3 9E but not the
 // multiplication sign C3 97) fold to lower case; the folded text keeps its length.
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// The byte after a C3 lead.
+char FoldLatin(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return u >= 0x80 && u <= 0x9E && u != 0x97 ? static_cast<char>(u + 32) : c;
+}
+
+bool IsLatinLead(std::string_view text, size_t i) {
+  return static_cast<unsigned char>(text[i]) == 0xC3 && i + 1 < text.size();
+}
+
 std::string Fold(std::string_view name) {
   std::string folded(name);
   for (size_t i = 0; i < folded.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(folded[i]);
-    if (c >= 'A' && c <= 'Z') {
-      folded[i] = static_cast<char>(c + 32);
-    } else if (c == 0xC3 && i + 1 < folded.size()) {
-      unsigned char next = static_cast<unsigned char>(folded[i + 1]);
-      if (next >= 0x80 && next <= 0x9E && next != 0x97) folded[i + 1] = static_cast<char>(next + 32);
+    if (IsLatinLead(folded, i)) {
       ++i;
+      folded[i] = FoldLatin(folded[i]);
+    } else {
+      folded[i] = FoldAscii(folded[i]);
     }
   }
   return folded;
@@ -105,8 +115,7 @@ bool ReadData(std::string_view data, RegValue& value) {
     uint32_t number = 0;
     if (!ReadNumber(Trim(data.substr(6)), number, 8)) return false;
     value.type = kTypeDword;
-    value.bytes.clear();
-    for (int i = 0; i < 4; ++i) value.bytes += static_cast<char>((number >> (8 * i)) & 0xFF);
+    value.bytes = DwordBytes(number);
     return true;
   }
   if (data.substr(0, 4) == "hex:") {
@@ -160,9 +169,7 @@ void AppendValue(std::string& out, const RegValue& value) {
   out += '=';
   if (value.type == kTypeString && Quotable(value.bytes)) {
     AppendQuoted(out, value.bytes);
-  } else if (value.type == kTypeDword && value.bytes.size() == 4) {
-    uint32_t number = 0;
-    for (int i = 3; i >= 0; --i) number = number << 8 | static_cast<unsigned char>(value.bytes[static_cast<size_t>(i)]);
+  } else if (uint32_t number = 0; value.type == kTypeDword && DwordFromBytes(value.bytes, number)) {
     char text[16];
     std::snprintf(text, sizeof text, "dword:%08x", number);
     out += text;
@@ -174,7 +181,8 @@ void AppendValue(std::string& out, const RegValue& value) {
       std::snprintf(text, sizeof text, "hex(%x):", value.type);
       out += text;
     }
-    AppendHex(out, value.bytes, lineStart);
+    // A string in hex carries its terminating zero, which reading drops again.
+    AppendHex(out, value.type == kTypeString ? value.bytes + '\0' : value.bytes, lineStart);
   }
   out += '\n';
 }
@@ -190,9 +198,34 @@ void AppendNode(std::string& out, const RegNode& node, const std::string& path, 
 
 }  // namespace
 
-bool NamesEqual(std::string_view a, std::string_view b) { return a.size() == b.size() && Fold(a) == Fold(b); }
+// Walks both names as Fold does, without copying them: lookups run often.
+bool NamesEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) {
+      if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    } else if (IsLatinLead(a, i)) {
+      ++i;
+      if (FoldLatin(a[i]) != FoldLatin(b[i])) return false;
+    }
+  }
+  return true;
+}
 
 bool NameLess(std::string_view a, std::string_view b) { return Fold(a) < Fold(b); }
+
+std::string DwordBytes(uint32_t value) {
+  std::string bytes;
+  for (int i = 0; i < 4; ++i) bytes += static_cast<char>(value >> (8 * i) & 0xFF);
+  return bytes;
+}
+
+bool DwordFromBytes(std::string_view bytes, uint32_t& value) {
+  if (bytes.size() != 4) return false;
+  value = 0;
+  for (size_t i = 4; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[i]);
+  return true;
+}
 
 std::vector<std::string> SplitPath(std::string_view path) {
   std::vector<std::string> levels;
@@ -238,7 +271,8 @@ void RegNode::SetValue(std::string_view valueName, uint32_t type, std::string_vi
 }
 
 bool RegNode::RemoveValue(std::string_view valueName) {
-  auto found = std::find_if(values.begin(), values.end(), [&](const RegValue& v) { return NamesEqual(v.name, valueName); });
+  auto found =
+      std::find_if(values.begin(), values.end(), [&](const RegValue& v) { return NamesEqual(v.name, valueName); });
   if (found == values.end()) return false;
   values.erase(found);
   return true;

@@ -77,6 +77,11 @@ class RegTree {
   RegNode root_;
 };
 
+// A DWORD value's four little-endian bytes, and back (false unless there
+// are exactly four).
+std::string DwordBytes(uint32_t value);
+bool DwordFromBytes(std::string_view bytes, uint32_t& value);
+
 // Splits a backslash path into its levels, dropping empty ones.
 std::vector<std::string> SplitPath(std::string_view path);
 

@@ -226,7 +226,8 @@ long Key::Open(Root root, std::string_view path) {
     RegTree tree(RootName(root));
     RegNode* node = nullptr;
     long result = NodeOf(root, levels, tree, node);
-    if (result == kKeyDeleted) return Fail(kFileNotFound, std::string(RootName(root)) + "\\" + JoinLevels(levels) + " does not exist");
+    if (result == kKeyDeleted)
+      return Fail(kFileNotFound, std::string(RootName(root)) + "\\" + JoinLevels(levels) + " does not exist");
     if (result != kSuccess) return result;
   }
   problem.clear();
@@ -297,9 +298,7 @@ long Key::QueryDword(std::string_view name, uint32_t& value) const {
   uint32_t type = 0;
   std::string bytes;
   if (long result = QueryValue(name, type, bytes); result != kSuccess) return result;
-  if (type != kTypeDword || bytes.size() != 4) return kUnsupportedType;
-  value = 0;
-  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[static_cast<size_t>(i)]);
+  if (type != kTypeDword || !DwordFromBytes(bytes, value)) return kUnsupportedType;
   return kSuccess;
 }
 
@@ -317,11 +316,7 @@ long Key::SetValue(std::string_view name, uint32_t type, std::string_view bytes)
 
 long Key::SetString(std::string_view name, std::string_view value) { return SetValue(name, kTypeString, value); }
 
-long Key::SetDword(std::string_view name, uint32_t value) {
-  char bytes[4];
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-  return SetValue(name, kTypeDword, std::string_view(bytes, 4));
-}
+long Key::SetDword(std::string_view name, uint32_t value) { return SetValue(name, kTypeDword, DwordBytes(value)); }
 
 long Key::DeleteValue(std::string_view name) {
   if (!handle_) return kInvalidHandle;

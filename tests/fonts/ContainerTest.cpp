@@ -14,14 +14,7 @@
 namespace snv {
 namespace {
 
-using rawbytes::Box;
-using rawbytes::operator+;
-using rawbytes::Bytes;
-using rawbytes::FileHeader;
-using rawbytes::Leaf;
-using rawbytes::RawChunk;
-using rawbytes::Text;
-using rawbytes::U32;
+using namespace rawbytes;
 
 int LoadFrom(Container& container, const Bytes& bytes) { return container.LoadBytes(bytes.data(), bytes.size()); }
 

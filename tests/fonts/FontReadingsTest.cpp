@@ -11,13 +11,7 @@
 namespace snv {
 namespace {
 
-using rawbytes::Box;
-using rawbytes::Bytes;
-using rawbytes::FileHeader;
-using rawbytes::Leaf;
-using rawbytes::Text;
-using rawbytes::U32;
-using rawbytes::operator+;
+using namespace rawbytes;
 
 struct FlagCase {
   uint32_t flags;
@@ -82,11 +76,6 @@ SetupReading ReadSetup(const Bytes& file, int expected) {
   SetupReading reading;
   EXPECT_EQ(ReadFontForSetup(source, reading), expected);
   return reading;
-}
-
-Bytes UuidLeaf(uint8_t first) {
-  Uuid uuid = MakeTestUuid(first);
-  return Leaf("UUID", Bytes(uuid.bytes, uuid.bytes + 16));
 }
 
 TEST(SetupReadingTest, IdentityIsTheFirstUuidDepthFirst) {

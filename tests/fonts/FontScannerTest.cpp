@@ -11,22 +11,10 @@
 namespace snv {
 namespace {
 
-using rawbytes::Box;
-using rawbytes::Bytes;
-using rawbytes::FileHeader;
-using rawbytes::Leaf;
-using rawbytes::RawChunk;
-using rawbytes::Text;
-using rawbytes::U32;
-using rawbytes::operator+;
+using namespace rawbytes;
 
 const ChunkId FONT = MakeChunkId("FONT");
 const ChunkId PHFX = MakeChunkId("PHFX");
-
-Bytes UuidBytes(uint8_t first) {
-  Uuid uuid = MakeTestUuid(first);
-  return Bytes(uuid.bytes, uuid.bytes + 16);
-}
 
 std::vector<CatalogueEntry> Scan(const Bytes& file, int expected = 1) {
   MemorySource source(file.data(), file.size());

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/framework/ByteOrder.h"
+#include "engine/framework/FontWriter.h"
 
 // Hand-made container bytes for the cases a correct writer never produces:
 // damaged ids, lengths beyond their parent, stray bytes.
@@ -44,5 +45,12 @@ inline Bytes FileHeader(bool reversed = false, const std::string& type = "SNV4",
   Bytes magic = reversed ? Bytes{0, 'V', 'N', 'S'} : Bytes{'S', 'N', 'V', 0};
   return magic + Text(type) + Text(version) + Text(time);
 }
+
+inline Bytes UuidBytes(uint8_t first) {
+  Uuid uuid = MakeTestUuid(first);
+  return Bytes(uuid.bytes, uuid.bytes + 16);
+}
+
+inline Bytes UuidLeaf(uint8_t first) { return Leaf("UUID", UuidBytes(first)); }
 
 }  // namespace snv::rawbytes

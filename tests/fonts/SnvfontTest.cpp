@@ -15,14 +15,7 @@
 namespace snv {
 namespace {
 
-using rawbytes::Box;
-using rawbytes::Bytes;
-using rawbytes::FileHeader;
-using rawbytes::Leaf;
-using rawbytes::RawChunk;
-using rawbytes::Text;
-using rawbytes::U32;
-using rawbytes::operator+;
+using namespace rawbytes;
 
 std::string Dump(const Bytes& file) {
   Container container;
@@ -33,11 +26,6 @@ std::string Dump(const Bytes& file) {
 Bytes Build(const std::string& text, const std::string& base = ".") {
   snvfont::BuildInput input{text, "font.txt", base, std::nullopt};
   return snvfont::BuildFontText(input);
-}
-
-Bytes UuidBytes(uint8_t first) {
-  Uuid uuid = MakeTestUuid(first);
-  return Bytes(uuid.bytes, uuid.bytes + 16);
 }
 
 Bytes TwoVoices() {

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <alsa/asoundlib.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -22,8 +21,12 @@ TEST(Audio, SampleFormatsByBits) {
     uint16_t bits;
     int format;
   };
-  const Case cases[] = {{8, SND_PCM_FORMAT_U8},      {16, SND_PCM_FORMAT_S16_LE}, {24, SND_PCM_FORMAT_S24_3LE},
-                        {32, SND_PCM_FORMAT_S32_LE}, {0, -1},                     {12, -1}};
+  const Case cases[] = {{8, SND_PCM_FORMAT_U8},
+                        {16, SND_PCM_FORMAT_S16_LE},
+                        {24, SND_PCM_FORMAT_S24_3LE},
+                        {32, SND_PCM_FORMAT_S32_LE},
+                        {0, -1},
+                        {12, -1}};
   for (const Case& c : cases) EXPECT_EQ(alsa::SampleFormatFor(c.bits), c.format) << c.bits;
 }
 

@@ -9,10 +9,10 @@
 namespace platform::registry {
 namespace {
 
+// Little-endian, as a DWORD value's bytes.
 std::string Dword(uint32_t v) {
-  std::string bytes;
-  for (int i = 0; i < 4; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
-  return bytes;
+  return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF), static_cast<char>(v >> 16 & 0xFF),
+          static_cast<char>(v >> 24)};
 }
 
 TEST(RegTree, ReadsEachValueFormAsWritten) {
@@ -73,11 +73,11 @@ TEST(RegTree, DamagedTextNamesTheLine) {
   const Case cases[] = {
       {"[HKEY_CURRENT_USER\\A]\n", "line 1:"},
       {"REGEDIT5\n", "line 1:"},
-      {"REGEDIT4\n\n\"a\"=\"b\"\n", "line 3:"},                     // value before any key
+      {"REGEDIT4\n\n\"a\"=\"b\"\n", "line 3:"},                      // value before any key
       {"REGEDIT4\n[HKEY_CURRENT_USER\\A\n", "line 2:"},              // no closing bracket
       {"REGEDIT4\n[HKEY_LOCAL_MACHINE\\A]\n", "line 2:"},            // another root
       {"REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"a=\"b\"\n", "line 3:"},  // value name unterminated
-      {"REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"a\"=\"b\n", "line 3:"},   // string unterminated
+      {"REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"a\"=\"b\n", "line 3:"},  // string unterminated
       {"REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"a\"=\"b\"x\n", "line 3:"},
       {"REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"a\"=dword:123456789\n", "line 3:"},
       {"REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"a\"=dword:xyz\n", "line 3:"},
@@ -101,11 +101,12 @@ TEST(RegTree, WrittenTextReadsBackToTheSameTree) {
   voice.SetValue("", kTypeString, "Anna");
   voice.SetValue("quote\"and\\slash", kTypeString, "\"x\\y\"");
   voice.SetValue("lines", kTypeString, "a\r\nb\tc");
+  voice.SetValue("zeros", kTypeString, std::string("a\0\0", 3));  // zeros at the end survive
   voice.SetValue("n", kTypeDword, Dword(0xDEADBEEF));
   voice.SetValue("blob", kTypeBinary, std::string(100, '\x5a'));
   voice.SetValue("qword", 11, std::string(8, '\x01'));
   voice.SetValue("short dword", kTypeDword, "\x01\x02");  // kept as bytes, not as a dword
-  tree.FindOrCreate(SplitPath("Empty\\Key"));  // a key without values survives too
+  tree.FindOrCreate(SplitPath("Empty\\Key"));             // a key without values survives too
   tree.root().SetValue("rootValue", kTypeString, "r");
 
   std::string text = tree.Write();
@@ -137,9 +138,10 @@ TEST(RegTree, KeepsTheFileVersionItWasReadWith) {
 TEST(RegTree, DeletedKeySectionsRemoveTheTree) {
   RegTree tree("HKEY_CURRENT_USER");
   std::string problem;
-  ASSERT_TRUE(tree.Parse("REGEDIT4\n[HKEY_CURRENT_USER\\A\\B]\n\"x\"=\"1\"\n[HKEY_CURRENT_USER\\A\\C]\n"
-                         "[-HKEY_CURRENT_USER\\a\\b]\n\"ignored\"=\"2\"\n",
-                         problem))
+  ASSERT_TRUE(
+      tree.Parse("REGEDIT4\n[HKEY_CURRENT_USER\\A\\B]\n\"x\"=\"1\"\n[HKEY_CURRENT_USER\\A\\C]\n"
+                 "[-HKEY_CURRENT_USER\\a\\b]\n\"ignored\"=\"2\"\n",
+                 problem))
       << problem;
   EXPECT_EQ(tree.Find(SplitPath("A\\B")), nullptr);
   EXPECT_NE(tree.Find(SplitPath("A\\C")), nullptr);
@@ -152,10 +154,14 @@ TEST(RegTree, NamesCompareWithoutCase) {
     bool equal;
   };
   const Case cases[] = {
-      {"Software", "SOFTWARE", true},       {"Attributes", "attributes", true},
+      {"Software", "SOFTWARE", true},
+      {"Attributes", "attributes", true},
       {"\xC3\x84rger", "\xC3\xA4rger", true},  // Ä / ä
       {"\xC3\x97", "\xC3\xB7", false},         // × and ÷ are not a case pair
-      {"Tokens", "Token", false},           {"a", "b", false},
+      {"\xC3\x84" "B", "\xC3\xA4" "b", true},   // both kinds in one name
+      {"\xC3" "A", "\xC3" "a", false},            // after a lead byte only a Latin-1 letter folds
+      {"Tokens", "Token", false},
+      {"a", "b", false},
       {"", "", true},
   };
   for (const Case& c : cases) EXPECT_EQ(NamesEqual(c.a, c.b), c.equal) << c.a << " / " << c.b;

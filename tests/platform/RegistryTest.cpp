@@ -19,7 +19,8 @@ TEST_F(Registry, CreateMakesEveryMissingLevelAndOpenFindsThem) {
   EXPECT_EQ(key.Open(Root::LocalMachine, kEngineKey), kFileNotFound);
   EXPECT_FALSE(key.IsOpen());
   ASSERT_EQ(key.Create(Root::LocalMachine, kEngineKey), kSuccess);
-  for (const char* path : {"SOFTWARE", "software\\tervane", "Software\\Tervane\\Sonvel", "SOFTWARE\\TERVANE\\SONVEL\\sapi 5"}) {
+  for (const char* path :
+       {"SOFTWARE", "software\\tervane", "Software\\Tervane\\Sonvel", "SOFTWARE\\TERVANE\\SONVEL\\sapi 5"}) {
     Key level;
     EXPECT_EQ(level.Open(Root::LocalMachine, path), kSuccess) << path;
   }
@@ -45,7 +46,8 @@ TEST_F(Registry, ValuesRoundTripThroughTheFile) {
     const char* name;
     const char* expected;
   };
-  for (const Case& c : {Case{"EnginePath", "/opt/voices"}, Case{"", "default"}, Case{"MULTI", "line one\nline \"two\" \\"}}) {
+  for (const Case& c :
+       {Case{"EnginePath", "/opt/voices"}, Case{"", "default"}, Case{"MULTI", "line one\nline \"two\" \\"}}) {
     std::string value;
     EXPECT_EQ(again.QueryString(c.name, value), kSuccess) << c.name;
     EXPECT_EQ(value, c.expected);
@@ -159,8 +161,7 @@ TEST_F(Registry, NamesThatWouldBreakTheFileAreRefused) {
 }
 
 TEST_F(Registry, ADamagedFileIsReportedAndNeverOverwritten) {
-  const std::string damaged =
-      "REGEDIT4\n\n[HKEY_CURRENT_USER\\Keep]\n\"important\"=\"yes\"\n\"broken\"=dword:nothex\n";
+  const std::string damaged = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Keep]\n\"important\"=\"yes\"\n\"broken\"=dword:nothex\n";
   WriteFile(FileOf("HKEY_CURRENT_USER"), damaged);
   Key key;
   EXPECT_EQ(key.Open(Root::CurrentUser, "Keep"), kInvalidData);

@@ -36,7 +36,7 @@ class Reader {
   std::vector<uint8_t> Build() {
     ReadHeader();
     ChunkNode root(snv::BlankChunkId, true);
-    ReadItems(root, 0, 0);
+    ReadItems(root, 0);
     SkipSpace();
     if (!AtEnd()) Fail("'}' without a matching '{'");
     if (input_.time) header_.time = *input_.time;
@@ -277,7 +277,7 @@ class Reader {
     Fail(form.empty() ? "expected a value" + Found() : "unknown payload form '" + form + "'");
   }
 
-  void ReadItems(ChunkNode& parent, ChunkId parentId, int depth) {
+  void ReadItems(ChunkNode& parent, int depth) {
     for (;;) {
       SkipSpace();
       if (AtEnd() || Peek() == '}') return;
@@ -291,11 +291,11 @@ class Reader {
       }
       at_ = mark;
       line_ = markLine;
-      ReadChunk(parent, parentId, depth);
+      ReadChunk(parent, depth);
     }
   }
 
-  void ReadChunk(ChunkNode& parent, ChunkId parentId, int depth) {
+  void ReadChunk(ChunkNode& parent, int depth) {
     ChunkId id = Id();
     if (!parent.StrayBytes().empty()) Fail("stray bytes come after the last chunk of their level");
     SkipSpace();
@@ -303,7 +303,7 @@ class Reader {
       if (depth >= snv::MaxChunkDepth) Fail("containers nested too deep");
       Take();
       ChunkNode* child = parent.AddChild(id, true);
-      ReadItems(*child, id, depth + 1);
+      ReadItems(*child, depth + 1);
       Expect('}');
       return;
     }
@@ -312,7 +312,6 @@ class Reader {
     ChunkNode* leaf = parent.AddChild(id);
     if (!leaf->SetData(bytes.data(), static_cast<uint32_t>(bytes.size())))
       Fail("payload of " + std::to_string(bytes.size()) + " bytes is too large for the engine");
-    (void)parentId;
   }
 
   void ReadHeader() {

@@ -97,9 +97,7 @@ std::string LeafForm(const ChunkNode& leaf, ChunkId parent, int depth) {
   }
   if (id == MakeChunkId("REQU") && bytes.size() == 20) {
     ChunkId component = snv::LoadU32(raw);
-    bool usable = true;
-    for (int i = 0; i < 4; ++i) usable = usable && ((component >> (8 * i)) & 0xFF) != 0;
-    if (usable) return "requ " + FormatId(component) + " " + snv::FormatGuid(snv::Uuid::FromBytes(raw + 4));
+    if (!snv::ChunkIdHasZeroByte(component)) return "requ " + FormatId(component) + " " + snv::FormatGuid(snv::Uuid::FromBytes(raw + 4));
   }
   return HexBlock(bytes, depth);
 }
