@@ -52,7 +52,7 @@ test-tsan: deps build/tsan/build.ninja
 
 FUZZ_SECONDS ?= 60
 FUZZ_CORPUS := build/fuzz/corpus
-FUZZ_TARGETS := fuzz_container fuzz_font_scanner fuzz_registry_file
+FUZZ_TARGETS := fuzz_container fuzz_font_scanner fuzz_rule_engine fuzz_registry_file
 
 # Seeds are the text fixtures built into fonts; each target keeps its own
 # corpus between runs.

@@ -29,12 +29,14 @@ void FontCatalogue::Recount() {
                                                   [](const CatalogueEntry& e) { return e.componentId == ChunkIdFONT; }));
 }
 
-bool FontCatalogue::IsLoading(const std::string& path) const {
-  return std::any_of(loading_.begin(), loading_.end(), [&](const Loading& l) { return l.path == path; });
+ChunkNode* FontCatalogue::LoadingTree(const std::string& path) const {
+  for (const Loading& loading : loading_)
+    if (loading.path == path) return loading.root;
+  return nullptr;
 }
 
-void FontCatalogue::BeginLoading(const std::string& path, const CatalogueEntry* selecting) {
-  loading_.push_back({path, selecting != nullptr, selecting != nullptr ? *selecting : CatalogueEntry{}});
+void FontCatalogue::BeginLoading(const std::string& path, ChunkNode& root, const CatalogueEntry* selecting) {
+  loading_.push_back({path, &root, selecting != nullptr, selecting != nullptr ? *selecting : CatalogueEntry{}});
 }
 
 const CatalogueEntry* FontCatalogue::Selecting() const {

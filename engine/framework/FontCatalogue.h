@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/framework/Catalogue.h"
+#include "engine/framework/ChunkNode.h"
 #include "engine/framework/FontScanner.h"
 
 // The engine's speech fonts: the font files in the order they were scanned,
@@ -33,11 +34,13 @@ class FontCatalogue {
   size_t EntryCount() const { return entryCount_; }
   size_t VoiceCount() const { return voiceCount_; }
 
-  // Files being loaded right now, innermost last: a file is never loaded
-  // again from within its own loading. A load made to select one entry
-  // remembers it: of the file's "FONT" chunks only that voice's is taken.
-  bool IsLoading(const std::string& path) const;
-  void BeginLoading(const std::string& path, const CatalogueEntry* selecting);
+  // Files being loaded right now, innermost last, with their chunk trees: a
+  // file is never loaded again from within its own loading. A load made to
+  // select one entry remembers it: of the file's "FONT" chunks only that
+  // voice's is taken.
+  // The tree of a file being loaded; nullptr when it is not.
+  ChunkNode* LoadingTree(const std::string& path) const;
+  void BeginLoading(const std::string& path, ChunkNode& root, const CatalogueEntry* selecting);
   void EndLoading() { loading_.pop_back(); }
   // The entry the innermost load selects; nullptr for a plain load.
   const CatalogueEntry* Selecting() const;
@@ -47,6 +50,7 @@ class FontCatalogue {
   std::vector<CatalogueEntry> entries_;
   struct Loading {
     std::string path;
+    ChunkNode* root;
     bool selecting;
     CatalogueEntry entry;
   };

@@ -100,6 +100,7 @@ class MainBase : public Base {
 
   int LoadFontFileFor(const std::string& path, const CatalogueEntry* selecting);
   bool IsVoiceBeingSelected(ChunkNode& font);
+  int OfferAgain(ChunkNode& root, const CatalogueEntry& wanted);
 
   FontCatalogue fonts_;
   std::atomic<uint32_t> engineFlags_{0};

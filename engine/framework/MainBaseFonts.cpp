@@ -2,13 +2,16 @@
 // catalogue, loading a file into the chain, and selecting voices.
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
+#include "engine/framework/ByteOrder.h"
 #include "engine/framework/ChunkNode.h"
 #include "engine/framework/Component.h"
 #include "engine/framework/Container.h"
 #include "engine/framework/FontScanner.h"
 #include "engine/framework/MainBase.h"
 #include "engine/framework/Trace.h"
+#include "engine/framework/Uuid.h"
 
 namespace snv {
 
@@ -20,6 +23,18 @@ constexpr ChunkId ChunkIdALIA = MakeChunkId("ALIA");
 bool HasFontExtension(const std::filesystem::path& path) {
   std::string extension = path.extension().string();
   return extension.size() == 4 && Base::BaseCompareNoCase(extension.c_str(), ".snv") == 0;
+}
+
+// A "REQU" entry: component id and UUID. Entries naming "FONT" (another
+// voice) and damaged ones are skipped.
+bool ReadRequirement(ChunkNode& requ, CatalogueEntry& required) {
+  Stream& data = requ.Data();
+  data.SetPosition(0);
+  uint8_t id[4];
+  if (!data.Read(id, 4)) return false;
+  required.componentId = LoadU32(id);
+  if (required.componentId == ChunkIdFONT) return false;
+  return data.Read(required.uuid.bytes, 16) != 0;
 }
 
 }  // namespace
@@ -50,11 +65,30 @@ int MainBase::ScanFontFile(const std::string& path) {
 
 int MainBase::LoadFontFile(const std::string& path) { return LoadFontFileFor(path, nullptr); }
 
+// A voice that requires a component of its own file which its "FONT" chunk
+// has just unloaded would load the file again from within itself, without
+// end. Instead the file's chunk that holds the component is offered again.
+int MainBase::OfferAgain(ChunkNode& root, const CatalogueEntry& wanted) {
+  for (size_t i = 0; i < root.ChildCount(); ++i) {
+    ChunkNode& chunk = *root.Child(i);
+    Uuid uuid;
+    if (chunk.Id() == ChunkIdFONT || !chunk.IsContainer() || !ReadComponentUuid(chunk, uuid)) continue;
+    if (uuid == wanted.uuid) return LoadChunk(&chunk) != 0 ? 1 : 0;
+  }
+  return 0;
+}
+
 int MainBase::LoadFontFileFor(const std::string& path, const CatalogueEntry* selecting) {
-  if (fonts_.IsLoading(path)) return 0;
+  if (ChunkNode* inProgress = fonts_.LoadingTree(path))
+    return selecting != nullptr ? OfferAgain(*inProgress, *selecting) : 0;
   Container container;
-  if (!container.Load(path)) return 0;
-  fonts_.BeginLoading(path, selecting);
+  if (!container.Load(path)) {
+    Trace(TraceFonts, TraceLevelDecisions, "", "font %s does not load: %s at offset %llu\n", path.c_str(),
+          container.LastFailure().what.c_str(), static_cast<unsigned long long>(container.LastFailure().offset));
+    return 0;
+  }
+  Trace(TraceFonts, TraceLevelDecisions, "", "loading font %s\n", path.c_str());
+  fonts_.BeginLoading(path, container.Root(), selecting);
   int result = 0;
   ChunkNode& root = container.Root();
   for (size_t i = 0; i < root.ChildCount(); ++i) result |= LoadChunk(root.Child(i));
@@ -70,17 +104,16 @@ int MainBase::LoadChunk(ChunkNode* chunk) {
     return 0;
   if (!IsVoiceBeingSelected(*chunk)) return 0;
   UnloadAll();
+  std::vector<CatalogueEntry> selected;
   for (ChunkNode* requ = chunk->FindChild(ChunkIdREQU); requ != nullptr; requ = chunk->FindNextChild(ChunkIdREQU)) {
-    Stream& data = requ->Data();
-    data.SetPosition(0);
-    uint8_t id[4];
-    if (!data.Read(id, 4)) continue;
     CatalogueEntry required;
-    required.componentId = static_cast<ChunkId>(id[0] | id[1] << 8 | id[2] << 16 | static_cast<uint32_t>(id[3]) << 24);
-    if (required.componentId == ChunkIdFONT) continue;
-    if (!data.Read(required.uuid.bytes, 16)) continue;
+    if (!ReadRequirement(*requ, required)) continue;
     SelectVoice(required);
+    selected.push_back(required);
   }
+  // A file loaded for a later requirement may have made its own components
+  // of the same modules current; the voice's own are to be current.
+  for (const CatalogueEntry& required : selected) Base::SelectVoice(required);
   return 1;
 }
 
@@ -94,6 +127,9 @@ bool MainBase::IsVoiceBeingSelected(ChunkNode& font) {
 }
 
 int MainBase::SelectVoice(const CatalogueEntry& entry) {
+  if (TraceOn())
+    Trace(TraceFonts, TraceLevelDecisions, "", "select %s %s\n", ChunkIdText(entry.componentId).c_str(),
+          FormatGuid(entry.uuid).c_str());
   if (Base::SelectVoice(entry)) return RefreshStates();
   const FontFileRecord* file = fonts_.FileProviding(entry.uuid);
   if (file == nullptr) return 0;

@@ -124,6 +124,8 @@ TEST_F(VoiceSelection, RequirementsMissingEverywhereOrNamingFontAreSkipped) {
                        {{FONT, MakeTestUuid(Clara)},   // another voice: skipped
                         {PHFX, MakeTestUuid(0x7E)},    // nowhere to be found
                         {AUFX, MakeTestUuid(Hall)}});  // still selected
+  ChunkNode* voice = font.Body().FindChild(FONT);
+  FontWriter::AddLeaf(*voice, MakeChunkId("REQU"), "AUF", 3);  // damaged: skipped
   engine_.ScanFontFile(Write("other.snv", other));
   engine_.ScanFontFile(Write("anna.snv", font));
 
@@ -149,9 +151,23 @@ TEST_F(VoiceSelection, AComponentInAnotherFileIsLoadedFromThere) {
   EXPECT_EQ(StateOf(RulesB), EntryLoaded);
 }
 
-TEST_F(VoiceSelection, AVoiceRequiringAComponentNoModuleTakesFromItsOwnFileEnds) {
-  // "XTRA" is catalogued from this very file, but no module takes it: every
-  // requirement of it would load the file again from within its loading.
+TEST_F(VoiceSelection, AVoiceRequiringAComponentItsOwnLoadingDroppedGetsItBack) {
+  // The FONT chunk's UnloadAll drops the TXFX component taken just before
+  // it; selecting it again must not load the file from within itself.
+  const ChunkId TXFX = MakeChunkId("TXFX");
+  FontWriter font = NewFont();
+  FontWriter::AddComponent(font.Body(), TXFX, MakeTestUuid(Rules), "Textregeln", {'[', 'A', 't', 'o', 'm', 'e', ']', 0xFF});
+  FontWriter::AddComponent(font.Body(), AUFX, MakeTestUuid(Hall), "Hall", {3});
+  FontWriter::AddVoice(font.Body(), MakeTestUuid(Anna), "Anna", "anna", 0,
+                       {{TXFX, MakeTestUuid(Rules)}, {AUFX, MakeTestUuid(Hall)}});
+  engine_.ScanFontFile(Write("self.snv", font));
+
+  ASSERT_EQ(engine_.SelectVoiceByName("anna", 0, 0, 0), 1);
+  EXPECT_EQ(StateOf(Rules), EntryLoadedCurrent);
+  EXPECT_EQ(StateOf(Hall), EntryLoadedCurrent);
+}
+
+TEST_F(VoiceSelection, ARequirementNoModuleTakesFromTheFileBeingLoadedEnds) {
   FontWriter font = NewFont();
   FontWriter::AddComponent(font.Body(), MakeChunkId("XTRA"), MakeTestUuid(Foreign), "Extra", {1});
   FontWriter::AddComponent(font.Body(), AUFX, MakeTestUuid(Hall), "Hall", {3});
@@ -162,6 +178,25 @@ TEST_F(VoiceSelection, AVoiceRequiringAComponentNoModuleTakesFromItsOwnFileEnds)
   ASSERT_EQ(engine_.SelectVoiceByName("anna", 0, 0, 0), 1);
   EXPECT_EQ(StateOf(Foreign), EntryInFileOnly);
   EXPECT_EQ(StateOf(Hall), EntryLoadedCurrent) << "the requirements after it are still selected";
+}
+
+TEST_F(VoiceSelection, AFileLoadedForALaterRequirementDoesNotTakeOverAnEarlierOne) {
+  FontWriter rules = NewFont();
+  FontWriter::AddComponent(rules.Body(), PHFX, MakeTestUuid(Rules), "Regeln", {1});
+  FontWriter effects = NewFont();
+  FontWriter::AddComponent(effects.Body(), AUFX, MakeTestUuid(Hall), "Hall", {3});
+  FontWriter::AddComponent(effects.Body(), PHFX, MakeTestUuid(RulesB), "andere Regeln", {2});
+  FontWriter voice = NewFont();
+  FontWriter::AddVoice(voice.Body(), MakeTestUuid(Anna), "Anna", "anna", 0,
+                       {{PHFX, MakeTestUuid(Rules)}, {AUFX, MakeTestUuid(Hall)}});
+  engine_.ScanFontFile(Write("rules.snv", rules));
+  engine_.ScanFontFile(Write("effects.snv", effects));
+  engine_.ScanFontFile(Write("voice.snv", voice));
+
+  ASSERT_EQ(engine_.SelectVoiceByName("anna", 0, 0, 0), 1);
+  EXPECT_EQ(StateOf(Rules), EntryLoadedCurrent);
+  EXPECT_EQ(StateOf(RulesB), EntryLoaded);
+  EXPECT_EQ(StateOf(Hall), EntryLoadedCurrent);
 }
 
 TEST_F(VoiceSelection, AFileThatNoLongerLoadsLeavesTheStateAt1) {
