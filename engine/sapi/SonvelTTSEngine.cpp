@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/framework/Records.h"
+#include "engine/framework/Trace.h"
 #include "engine/framework/Unit.h"
 #include "engine/sapi/EngineDataDirectory.h"
 #include "engine/sapi/LockGuard.h"
@@ -56,7 +57,13 @@ HRESULT SonvelTTSEngine::Create(IUnknown* outer, REFIID riid, void** object, std
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
-  HRESULT result = created->Initialize();
+  // Nothing may leave through the COM boundary as an exception.
+  HRESULT result = E_OUTOFMEMORY;
+  try {
+    result = created->Initialize();
+  } catch (const std::bad_alloc&) {
+    result = E_OUTOFMEMORY;
+  }
   if (SUCCEEDED(result)) result = created->inner_.QueryInterface(riid, object);
   created->inner_.Release();
   return result;
@@ -231,6 +238,16 @@ HRESULT SonvelTTSEngine::Speak(DWORD dwSpeakFlags, REFGUID, const WAVEFORMATEX*,
   } else {
     result = SpeakFragments(pTextFragList, pOutputSite);
   }
+  // Traced from the speak thread only: the trace is not shared safely.
+  if (TraceOn()) {
+    uint64_t written = 0;
+    {
+      LockGuard guard(*siteLock_);
+      written = events_.audioBytesWritten;
+    }
+    Trace(TraceSpeak, TraceLevelUnits, "", "Speak (Flags %08X, Result %08X, Audio %llu bytes)\n",
+          static_cast<unsigned>(dwSpeakFlags), static_cast<unsigned>(result), static_cast<unsigned long long>(written));
+  }
   FinishSpeak();
   return result;
 }
@@ -321,13 +338,9 @@ void SonvelTTSEngine::AnnounceFormat(const WAVEFORMATEX& wave) {
       announced.channels == format_.channels)
     return;
   format_ = announced;
-  UnitWriter writer;
-  Stream unit;
-  if (!rec::AddAudioFormat(writer, announced.sampleRate, announced.bitsPerSample, announced.channels) ||
-      !writer.FlushUnit(unit))
-    return;
-  // No Reset: while aborted from an earlier Speak the engine drops the unit.
-  engine_->Process(unit.Data(), unit.Length());
+  // One unit with the AudioFormat record, forced to this format. No Reset:
+  // while aborted from an earlier Speak the engine drops the unit.
+  engine_->SetAudioFormat(announced.sampleRate, announced.bitsPerSample, announced.channels, 1);
   engine_->EndOfInput();
 }
 
@@ -395,8 +408,9 @@ void SonvelTTSEngine::DeliverBookmark(const uint8_t* name, uint32_t size) {
     PutEntry(RingBookmark, name, size);
     return;
   }
-  const char* text = reinterpret_cast<const char*>(name);
-  platform::WideString wide = platform::WideFromAnsi(text, strnlen(text, size));
+  const void* end = std::memchr(name, 0, size);
+  uint32_t length = end != nullptr ? static_cast<uint32_t>(static_cast<const uint8_t*>(end) - name) : size;
+  platform::WideString wide = platform::WideFromAnsi(reinterpret_cast<const char*>(name), length);
   wide.push_back(0);
   PutEntry(RingBookmark, wide.data(), static_cast<uint32_t>(wide.size() * sizeof(WCHAR)));
 }

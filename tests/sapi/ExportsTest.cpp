@@ -170,6 +170,13 @@ TEST_F(ExportsTest, RegistersTheClassAndRemovesItAgain) {
   EXPECT_EQ(unregisterServer_(), S_OK);
 }
 
+TEST_F(ExportsTest, RegistrationReportsTheRegistrysFailure) {
+  // A classes root that cannot be read as registry text is never overwritten.
+  WriteFile(FileOf("HKEY_CLASSES_ROOT"), "not a registry file\n");
+  EXPECT_EQ(registerServer_(), HRESULT_FROM_WIN32(platform::registry::kInvalidData));
+  EXPECT_EQ(ReadFile(FileOf("HKEY_CLASSES_ROOT")), "not a registry file\n");
+}
+
 TEST_F(ExportsTest, EngineMadeThroughTheExportsSpeaksEventsButNoTextAsSound) {
   IClassFactory* factory = Factory();
   ASSERT_NE(factory, nullptr);

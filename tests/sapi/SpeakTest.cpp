@@ -153,6 +153,31 @@ TEST_F(SpeakTest, LongBookmarkKeepsItsFirst255Characters) {
   EXPECT_EQ(stored.substr(510), std::string(2, '\0'));
 }
 
+TEST_F(SpeakTest, OnlyTheAbortBitOfTheSitesActionsStopsSpeaking) {
+  struct Case {
+    DWORD actions;
+    size_t streams;
+  };
+  const Case cases[] = {
+      {SPVES_CONTINUE, 2},
+      {SPVES_SKIP | SPVES_RATE | SPVES_VOLUME, 2},
+      {SPVES_ABORT, 0},
+      {SPVES_ABORT | SPVES_SKIP, 0},
+  };
+  for (const Case& c : cases) {
+    ScriptedEngine* scripted = nullptr;
+    ISpTTSEngine* tts = CreateEngine(scripted);
+    ASSERT_NE(tts, nullptr);
+    site_.actions = c.actions;
+    FragmentList list;
+    list.Speak(u"Hallo");
+    EXPECT_EQ(SpeakOn(tts, list), S_OK);
+    EXPECT_EQ(scripted->SpeakUnits().size(), c.streams) << c.actions;
+    tts->Release();
+  }
+  for (const std::string& call : site_.Calls()) EXPECT_NE(call, "Write");
+}
+
 TEST_F(SpeakTest, PurgeFlagReturnsWithoutCallingTheSite) {
   FragmentList list;
   list.Speak(u"Hallo");
@@ -197,10 +222,21 @@ TEST_F(SpeakTest, OutputFormatFollowsTheWaveOutputAndIsAnnouncedOnce) {
       EXPECT_EQ(wave->nBlockAlign, 2 * c.channels);
       platform::TaskMemFree(wave);
     }
-    int announcements = 0;
-    for (const std::string& s : scripted->received) announcements += ScriptedEngine::IsFormatAnnouncement(s);
+    std::vector<std::string> announced;
+    for (const std::string& s : scripted->received) {
+      if (ScriptedEngine::IsFormatAnnouncement(s)) announced.push_back(s);
+    }
     // One from initialisation, one from the first GetOutputFormat.
-    EXPECT_EQ(announcements, 2);
+    ASSERT_EQ(announced.size(), 2u);
+    UnitReader unit(reinterpret_cast<const uint8_t*>(announced[1].data()), announced[1].size());
+    Record record;
+    rec::Format told;
+    ASSERT_TRUE(unit.FirstRecord(record));
+    ASSERT_TRUE(rec::ReadAudioFormat(record, told));
+    EXPECT_EQ(told.sampleRate, 44100u);
+    EXPECT_EQ(told.bitsPerSample, 16);
+    EXPECT_EQ(told.channels, c.channels);
+    EXPECT_EQ(unit.DataLength(), 0u);
     EXPECT_EQ(tts->GetOutputFormat(nullptr, nullptr, nullptr, &wave), E_INVALIDARG);
     EXPECT_EQ(tts->GetOutputFormat(nullptr, nullptr, &format, nullptr), E_INVALIDARG);
     tts->Release();
