@@ -208,23 +208,31 @@ TEST_F(Host, APipeGetsTheWholeFileWithItsSizes) {
   EXPECT_EQ(wav.substr(44), audio);
 }
 
-TEST_F(Host, AbortAfterEndsALongSpeech) {
-  Result r = Run({"say", "long text", "-o", "out.wav", "--abort-after", "100", "--engine", kFakeEngine});
-  ASSERT_EQ(r.status, 0) << r.err;
-  std::string wav = ReadFile(directory_ + "/out.wav");
-  // The whole speech is 440000 bytes over ten seconds.
-  EXPECT_GT(wav.size(), 44u);
-  EXPECT_LT(wav.size(), 44u + 440000u);
-  EXPECT_EQ(U32(wav, 40), wav.size() - 44);
-}
-
-TEST_F(Host, CtrlCAbortsThroughTheSiteAndKeepsTheFileWhole) {
-  Result r = Run({"say", "long text", "-o", "out.wav", "--engine", kFakeEngine}, "", true);
-  EXPECT_EQ(r.status, 130) << r.err;
-  std::string wav = ReadFile(directory_ + "/out.wav");
-  EXPECT_GT(wav.size(), 44u);
-  EXPECT_LT(wav.size(), 44u + 440000u);
-  EXPECT_EQ(U32(wav, 40), wav.size() - 44);
+// Both ways of stopping a long speech go through the site's GetActions and
+// leave a whole file with what was spoken until then.
+TEST_F(Host, AbortsEndALongSpeechWithAWholeFile) {
+  struct Case {
+    const char* how;
+    std::vector<std::string> extra;
+    bool interrupt;
+    int status;
+  };
+  const Case cases[] = {
+      {"--abort-after", {"--abort-after", "100"}, false, 0},
+      {"Ctrl-C", {}, true, 130},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(directory_ + "/out.wav");  // the interrupt waits for new audio
+    std::vector<std::string> args = {"say", "long text", "-o", "out.wav", "--engine", kFakeEngine};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    Result r = Run(args, "", c.interrupt);
+    EXPECT_EQ(r.status, c.status) << c.how << ": " << r.err;
+    std::string wav = ReadFile(directory_ + "/out.wav");
+    // The whole speech is 440000 bytes over ten seconds.
+    EXPECT_GT(wav.size(), 44u) << c.how;
+    EXPECT_LT(wav.size(), 44u + 440000u) << c.how;
+    EXPECT_EQ(U32(wav, 40), wav.size() - 44) << c.how;
+  }
 }
 
 TEST_F(Host, WithoutATokenTheCataloguesFirstVoiceSpeaks) {
