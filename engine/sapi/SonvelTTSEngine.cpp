@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/framework/Records.h"
+#include "engine/framework/Trace.h"
 #include "engine/framework/Unit.h"
 #include "engine/sapi/EngineDataDirectory.h"
 #include "engine/sapi/LockGuard.h"
@@ -56,7 +57,13 @@ HRESULT SonvelTTSEngine::Create(IUnknown* outer, REFIID riid, void** object, std
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
-  HRESULT result = created->Initialize();
+  // Nothing may leave through the COM boundary as an exception.
+  HRESULT result = E_OUTOFMEMORY;
+  try {
+    result = created->Initialize();
+  } catch (const std::bad_alloc&) {
+    result = E_OUTOFMEMORY;
+  }
   if (SUCCEEDED(result)) result = created->inner_.QueryInterface(riid, object);
   created->inner_.Release();
   return result;
@@ -230,6 +237,16 @@ HRESULT SonvelTTSEngine::Speak(DWORD dwSpeakFlags, REFGUID, const WAVEFORMATEX*,
     ring_->SignalData();
   } else {
     result = SpeakFragments(pTextFragList, pOutputSite);
+  }
+  // Traced from the speak thread only: the trace is not shared safely.
+  if (TraceOn()) {
+    uint64_t written = 0;
+    {
+      LockGuard guard(*siteLock_);
+      written = events_.audioBytesWritten;
+    }
+    Trace(TraceSpeak, TraceLevelUnits, "", "Speak (Flags %08X, Result %08X, Audio %llu bytes)\n",
+          static_cast<unsigned>(dwSpeakFlags), static_cast<unsigned>(result), static_cast<unsigned long long>(written));
   }
   FinishSpeak();
   return result;

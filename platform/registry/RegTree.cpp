@@ -15,16 +15,26 @@ constexpr size_t kHexBytesPerLine = 24;
 
 // ASCII letters and the Latin-1 capitals (UTF-8 C3 80..C3 9E but not the
 // multiplication sign C3 97) fold to lower case; the folded text keeps its length.
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// The byte after a C3 lead.
+char FoldLatin(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return u >= 0x80 && u <= 0x9E && u != 0x97 ? static_cast<char>(u + 32) : c;
+}
+
+bool IsLatinLead(std::string_view text, size_t i) {
+  return static_cast<unsigned char>(text[i]) == 0xC3 && i + 1 < text.size();
+}
+
 std::string Fold(std::string_view name) {
   std::string folded(name);
   for (size_t i = 0; i < folded.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(folded[i]);
-    if (c >= 'A' && c <= 'Z') {
-      folded[i] = static_cast<char>(c + 32);
-    } else if (c == 0xC3 && i + 1 < folded.size()) {
-      unsigned char next = static_cast<unsigned char>(folded[i + 1]);
-      if (next >= 0x80 && next <= 0x9E && next != 0x97) folded[i + 1] = static_cast<char>(next + 32);
+    if (IsLatinLead(folded, i)) {
       ++i;
+      folded[i] = FoldLatin(folded[i]);
+    } else {
+      folded[i] = FoldAscii(folded[i]);
     }
   }
   return folded;
@@ -188,7 +198,19 @@ void AppendNode(std::string& out, const RegNode& node, const std::string& path, 
 
 }  // namespace
 
-bool NamesEqual(std::string_view a, std::string_view b) { return a.size() == b.size() && Fold(a) == Fold(b); }
+// Walks both names as Fold does, without copying them: lookups run often.
+bool NamesEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) {
+      if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    } else if (IsLatinLead(a, i)) {
+      ++i;
+      if (FoldLatin(a[i]) != FoldLatin(b[i])) return false;
+    }
+  }
+  return true;
+}
 
 bool NameLess(std::string_view a, std::string_view b) { return Fold(a) < Fold(b); }
 

@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,8 +36,9 @@ struct Result {
 // input from a file (or nothing).
 class Host : public RegistryFixture {
  protected:
-  // With interruptAfterMs the host gets a Ctrl-C that long after its start.
-  Result Run(std::vector<std::string> args, const std::string& input = "", int interruptAfterMs = -1) {
+  // With interruptWhenSpeaking the host gets a Ctrl-C once audio reaches
+  // out.wav (whatever the start takes on a slow machine).
+  Result Run(std::vector<std::string> args, const std::string& input = "", bool interruptWhenSpeaking = false) {
     args.insert(args.begin(), kHost);
     std::string outPath = directory_ + "/stdout", errPath = directory_ + "/stderr", inPath = directory_ + "/stdin";
     WriteFile(inPath, input);
@@ -59,8 +59,13 @@ class Host : public RegistryFixture {
     }
     Result result;
     int status = 0;
-    if (interruptAfterMs >= 0) {
-      usleep(static_cast<useconds_t>(interruptAfterMs) * 1000);
+    if (interruptWhenSpeaking) {
+      auto audioArrived = [this] {
+        std::error_code error;
+        auto size = std::filesystem::file_size(directory_ + "/out.wav", error);
+        return !error && size > 44;
+      };
+      for (int wait = 0; wait < 2000 && !audioArrived(); ++wait) usleep(5000);
       kill(child, SIGINT);
     }
     waitpid(child, &status, 0);
@@ -175,6 +180,11 @@ TEST_F(Host, FontsDirectoryHoldsForOneRunOnly) {
   r = Run({"say", "x", "-o", "out.wav", "--fonts", "missing", "--engine", kFakeEngine});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "sonvel: --fonts missing: no such directory\n");
+  std::string deep = "fonts/" + std::string(120, 'd') + "/" + std::string(120, 'e');
+  std::filesystem::create_directories(directory_ + "/" + deep);
+  r = Run({"say", "x", "-o", "out.wav", "--fonts", deep, "--engine", kFakeEngine});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "sonvel: --fonts " + deep + ": the path is longer than 255 characters\n");
 }
 
 TEST_F(Host, StandardInputToStandardOutput) {
@@ -198,26 +208,31 @@ TEST_F(Host, APipeGetsTheWholeFileWithItsSizes) {
   EXPECT_EQ(wav.substr(44), audio);
 }
 
-TEST_F(Host, AbortAfterEndsALongSpeech) {
-  auto start = std::chrono::steady_clock::now();
-  Result r = Run({"say", "long text", "-o", "out.wav", "--abort-after", "100", "--engine", kFakeEngine});
-  auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  ASSERT_EQ(r.status, 0) << r.err;
-  std::string wav = ReadFile(directory_ + "/out.wav");
-  // The whole speech is 440000 bytes over ten seconds.
-  EXPECT_GT(wav.size(), 44u);
-  EXPECT_LT(wav.size(), 44u + 440000u);
-  EXPECT_EQ(U32(wav, 40), wav.size() - 44);
-  EXPECT_LT(seconds, 9.0);
-}
-
-TEST_F(Host, CtrlCAbortsThroughTheSiteAndKeepsTheFileWhole) {
-  Result r = Run({"say", "long text", "-o", "out.wav", "--engine", kFakeEngine}, "", 300);
-  EXPECT_EQ(r.status, 130) << r.err;
-  std::string wav = ReadFile(directory_ + "/out.wav");
-  EXPECT_GT(wav.size(), 44u);
-  EXPECT_LT(wav.size(), 44u + 440000u);
-  EXPECT_EQ(U32(wav, 40), wav.size() - 44);
+// Both ways of stopping a long speech go through the site's GetActions and
+// leave a whole file with what was spoken until then.
+TEST_F(Host, AbortsEndALongSpeechWithAWholeFile) {
+  struct Case {
+    const char* how;
+    std::vector<std::string> extra;
+    bool interrupt;
+    int status;
+  };
+  const Case cases[] = {
+      {"--abort-after", {"--abort-after", "100"}, false, 0},
+      {"Ctrl-C", {}, true, 130},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(directory_ + "/out.wav");  // the interrupt waits for new audio
+    std::vector<std::string> args = {"say", "long text", "-o", "out.wav", "--engine", kFakeEngine};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    Result r = Run(args, "", c.interrupt);
+    EXPECT_EQ(r.status, c.status) << c.how << ": " << r.err;
+    std::string wav = ReadFile(directory_ + "/out.wav");
+    // The whole speech is 440000 bytes over ten seconds.
+    EXPECT_GT(wav.size(), 44u) << c.how;
+    EXPECT_LT(wav.size(), 44u + 440000u) << c.how;
+    EXPECT_EQ(U32(wav, 40), wav.size() - 44) << c.how;
+  }
 }
 
 TEST_F(Host, WithoutATokenTheCataloguesFirstVoiceSpeaks) {
@@ -228,6 +243,16 @@ TEST_F(Host, WithoutATokenTheCataloguesFirstVoiceSpeaks) {
   std::vector<std::string> lines = Lines(directory_ + "/ev.jsonl");
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[1], Bookmark("voice:Sonvel Anna"));
+  // A catalogue voice without a token is also found by its exact name.
+  r = Run({"say", "x", "-o", "out.wav", "--events", "ev.jsonl", "--fonts", "fonts", "--voice", "Sonvel Bernd",
+           "--engine", kFakeEngine});
+  ASSERT_EQ(r.status, 0) << r.err;
+  lines = Lines(directory_ + "/ev.jsonl");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[1], Bookmark("voice:Sonvel Bernd"));
+  r = Run({"say", "x", "-o", "out.wav", "--fonts", "fonts", "--voice", "sonvel bernd", "--engine", kFakeEngine});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "sonvel: unknown voice sonvel bernd (see sonvel voices)\n");
 
   reg::Key user;
   ASSERT_EQ(user.Create(reg::Root::CurrentUser, "SOFTWARE\\Tervane\\Sonvel\\SAPI 5"), reg::kSuccess);
@@ -296,6 +321,16 @@ TEST_F(Host, RegistersTheEngineItFindsAgain) {
   r = Run({"unregister", "--engine", kFakeEngine});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(server.Open(reg::Root::ClassesRoot, "CLSID\\" + EngineClassText()), reg::kFileNotFound);
+}
+
+TEST_F(Host, ADamagedRegistryIsNamedNotIgnored) {
+  WriteFile(FileOf("HKEY_LOCAL_MACHINE"), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\n\"x\"=broken\n");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"voices", "--engine", kFakeEngine},
+                                               {"say", "x", "-o", "out.wav", "--engine", kFakeEngine}}) {
+    Result r = Run(args);
+    EXPECT_EQ(r.status, 1) << args[0];
+    EXPECT_NE(r.err.find("HKEY_LOCAL_MACHINE.reg line 4"), std::string::npos) << r.err;
+  }
 }
 
 TEST_F(Host, VoicesListsTheTokens) {

@@ -158,6 +158,8 @@ TEST(RegTree, NamesCompareWithoutCase) {
       {"Attributes", "attributes", true},
       {"\xC3\x84rger", "\xC3\xA4rger", true},  // Ä / ä
       {"\xC3\x97", "\xC3\xB7", false},         // × and ÷ are not a case pair
+      {"\xC3\x84" "B", "\xC3\xA4" "b", true},   // both kinds in one name
+      {"\xC3" "A", "\xC3" "a", false},            // after a lead byte only a Latin-1 letter folds
       {"Tokens", "Token", false},
       {"a", "b", false},
       {"", "", true},

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/framework/Trace.h"
 #include "tests/sapi/EngineFixture.h"
 
 namespace snv::test {
@@ -63,6 +64,14 @@ TEST_F(DeliveryTest, EventsCarryTheAudioBytesWrittenBeforeThem) {
   EXPECT_EQ(site_.Audio(), first + second);
 }
 
+TEST_F(DeliveryTest, TraceTellsWhatASpeakDelivered) {
+  TraceStartInMemory(TraceLevelUnits, TraceSpeak);
+  ASSERT_EQ(SpeakWith({OutputUnit({}, Audio(1000, 3)), OutputUnit({}, Audio(24, 4))}), S_OK);
+  std::string trace = TraceTake();
+  TraceStop();
+  EXPECT_NE(trace.find("Speak (Flags 00000000, Result 00000000, Audio 1024 bytes)\n"), std::string::npos) << trace;
+}
+
 TEST_F(DeliveryTest, BookmarkNamesReachTheSiteAsUtf16) {
   struct Case {
     std::string stored;  // the record's name bytes
@@ -92,20 +101,36 @@ TEST_F(DeliveryTest, BookmarkNamesReachTheSiteAsUtf16) {
   }
 }
 
-TEST_F(DeliveryTest, PhonemeEventsCarryTheirPhonemeAndThePreviousOne) {
-  ASSERT_EQ(SpeakWith({OutputUnit({PhonRecord(0x21), PhonRecord(0x35)}, ""), OutputUnit({PhonRecord(0x40)}, "")}),
+std::string VisemeRecord(uint8_t viseme) {
+  uint8_t payload[5] = {0, 0, 0, 0, viseme};
+  return rec::Encode(rec::MsgViseme, payload, sizeof payload);
+}
+
+TEST_F(DeliveryTest, PhonemeAndVisemeEventsCarryTheirValueAndThePreviousOne) {
+  ASSERT_EQ(SpeakWith({OutputUnit({PhonRecord(0x21), VisemeRecord(4), PhonRecord(0x35)}, ""),
+                       OutputUnit({VisemeRecord(7), PhonRecord(0x40)}, "")}),
             S_OK);
+  struct Expected {
+    WORD id;
+    WPARAM value;
+    LPARAM previous;
+    bool first;
+  };
+  const Expected expected[] = {
+      {SPEI_PHONEME, 0x21, 0, true},     {SPEI_VISEME, 4, 0, true},      {SPEI_PHONEME, 0x35, 0x21, false},
+      {SPEI_VISEME, 7, 4, false},        {SPEI_PHONEME, 0x40, 0x35, false},
+  };
   auto events = site_.Events();
-  ASSERT_EQ(events.size(), 3u);
-  const WPARAM phonemes[] = {0x21, 0x35, 0x40};
-  const LPARAM previous[] = {0, 0x21, 0x35};
-  for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(events[i].id, SPEI_PHONEME);
-    EXPECT_EQ(events[i].wParam & 0xFFFF, phonemes[i]) << i;
-    EXPECT_EQ(events[i].lParam, previous[i]) << i;
+  ASSERT_EQ(events.size(), std::size(expected));
+  for (size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(events[i].id, expected[i].id) << i;
+    EXPECT_EQ(events[i].wParam & 0xFFFF, expected[i].value) << i;
+    EXPECT_EQ(events[i].lParam, expected[i].previous) << i;
+    // The first of a Speak has no predecessor to measure from.
+    if (expected[i].first) {
+      EXPECT_EQ(events[i].wParam >> 16, 10u) << i;
+    }
   }
-  // The first phoneme of a Speak has no predecessor to measure from.
-  EXPECT_EQ(events[0].wParam >> 16, 10u);
 }
 
 TEST_F(DeliveryTest, ADataPartLargerThanTheRingArrivesWhole) {

@@ -88,9 +88,13 @@ void UseFontsDirectory(const std::string& directory) {
   std::error_code error;
   if (!std::filesystem::is_directory(directory, error))
     throw std::runtime_error("--fonts " + directory + ": no such directory");
+  std::string absolute = std::filesystem::absolute(directory).lexically_normal().string();
+  // The engine reads the value into 256 characters with its terminating zero.
+  if (absolute.size() > 255)
+    throw std::runtime_error("--fonts " + directory + ": the path is longer than 255 characters");
   reg::Key key;
   long result = key.Create(reg::Root::CurrentUser, kEngineKey);
-  if (result == reg::kSuccess) result = key.SetString("EnginePath", std::filesystem::absolute(directory).string());
+  if (result == reg::kSuccess) result = key.SetString("EnginePath", absolute);
   if (result != reg::kSuccess) throw std::runtime_error("cannot set the data directory: " + reg::LastProblem());
 }
 
@@ -108,8 +112,9 @@ struct TaskFree {
   void operator()(void* block) const { platform::TaskMemFree(block); }
 };
 
-// The token the engine speaks with: the named one, else the product's first,
-// else one made here for the catalogue's voice.
+// The token the engine speaks with: the named token, or a token made here
+// for the catalogue voice of that name; without a name the product's first
+// token, else one made here for the catalogue's first voice.
 VoiceToken* ChooseToken(const std::string& voice, const CLSID& classId, const std::string& explicitEngine) {
   std::vector<TokenInfo> tokens = ListTokens();
   std::string name = voice.empty() ? DefaultTokenName(tokens) : voice;
@@ -118,11 +123,16 @@ VoiceToken* ChooseToken(const std::string& voice, const CLSID& classId, const st
     VoiceToken* token = VoiceToken::FromRegistry(name, error);
     if (token != nullptr) return token;
     if (error == reg::kInvalidData) throw std::runtime_error(reg::LastProblem());
-    throw std::runtime_error("unknown voice " + name + " (see sonvel voices)");
   }
   std::string directory = EngineDataDirectory(FindEngineLibrary(explicitEngine, classId));
   std::vector<CatalogueVoice> voices = CatalogueVoices(directory);
-  return VoiceToken::InMemory(voices.empty() ? std::string() : voices.front().name, platform::GuidToString(classId));
+  std::string classText = platform::GuidToString(classId);
+  if (name.empty()) return VoiceToken::InMemory(voices.empty() ? std::string() : voices.front().name, classText);
+  // The engine matches catalogue names exactly.
+  for (const CatalogueVoice& catalogued : voices) {
+    if (catalogued.name == name) return VoiceToken::InMemory(name, classText);
+  }
+  throw std::runtime_error("unknown voice " + name + " (see sonvel voices)");
 }
 
 std::optional<CLSID> TokenClassId(VoiceToken& token) {

@@ -1,5 +1,7 @@
 #include "tools/sonvel/Voices.h"
 
+#include <stdexcept>
+
 #include "platform/registry/RegTree.h"
 #include "platform/registry/Registry.h"
 #include "tools/sonvel/VoiceToken.h"
@@ -11,7 +13,9 @@ namespace reg = platform::registry;
 std::vector<TokenInfo> ListTokens() {
   std::vector<TokenInfo> tokens;
   reg::Key all;
-  if (all.Open(reg::Root::LocalMachine, kVoiceTokensKey) != reg::kSuccess) return tokens;
+  long result = all.Open(reg::Root::LocalMachine, kVoiceTokensKey);
+  if (result == reg::kInvalidData) throw std::runtime_error(reg::LastProblem());
+  if (result != reg::kSuccess) return tokens;
   std::string name;
   for (uint32_t i = 0; all.EnumKeys(i, name) == reg::kSuccess; ++i) {
     TokenInfo info;

@@ -12,6 +12,7 @@ struct TokenInfo {
   std::string vendor, gender, age, language, classId;
 };
 
+// Throws std::runtime_error, saying where, when the registry file is damaged.
 std::vector<TokenInfo> ListTokens();
 // The first token of the product ("Vendor" "Tervane" in any case); empty
 // when there is none.
