@@ -74,9 +74,18 @@ fuzz: deps build/fuzz/build.ninja
 bench: build
 	./build/release/bench/sonvel_bench
 
+DEMO_TEXT := Guten Tag, wie geht es Ihnen? Heute ist der 18. Dezember.
+
+# Speaks with the demo voice (built into build/release/voices) into demo.wav
+# and shows the events and what the tokenizer made of the text. Until the
+# synthesis modules exist the audio is silent.
 demo: build
-	@echo 'The engine chain with the trace on, for one German sentence:'
-	./build/release/tools/chaintrace/chaintrace "Guten Tag, wie geht es Ihnen?"
+	./build/release/tools/sonvel/sonvel say "$(DEMO_TEXT)" -o demo.wav --events demo-events.jsonl
+	@echo 'Events of the speak request:'
+	@cat demo-events.jsonl
+	@echo 'The units that leave PreParserBase:'
+	@./build/release/tools/chaintrace/chaintrace --fonts build/release/voices "$(DEMO_TEXT)" | \
+	  sed -n '/^EnginePreParserBase/,/^}/p'
 
 clean:
 	rm -rf build

@@ -341,7 +341,9 @@ TEST_F(Host, VoicesListsTheTokens) {
 }
 
 #ifdef SONVEL_REAL_ENGINE
-// A fresh build: no registry, no voices, the engine built alongside.
+// A fresh build: no registry; the engine built alongside finds the demo
+// voice in the build's voices folder and the host takes the catalogue's
+// first voice.
 TEST_F(Host, TheBuiltEngineSpeaksOnAFreshBuild) {
   Result r = Run({"say", "Hallo Welt.", "--events", "ev.jsonl", "-o", "out.wav", "--trace", "trace.txt"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -351,9 +353,9 @@ TEST_F(Host, TheBuiltEngineSpeaksOnAFreshBuild) {
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
   EXPECT_EQ(U32(wav, 24), 44100u);
   EXPECT_EQ(U32(wav, 40), wav.size() - 44);
-  // Without a voice no rule set cuts the text into sentences and words, so
-  // the engine reports no boundaries.
-  EXPECT_TRUE(Lines(directory_ + "/ev.jsonl").empty()) << ReadFile(directory_ + "/ev.jsonl");
+  std::vector<std::string> events = Lines(directory_ + "/ev.jsonl");
+  ASSERT_FALSE(events.empty()) << r.err;
+  EXPECT_EQ(events[0], "{\"event\":\"SPEI_SENTENCE_BOUNDARY\",\"offset\":0,\"wParam\":11,\"lParam\":0}");
 }
 
 TEST_F(Host, RegistersAndUnregistersTheBuiltEngine) {
