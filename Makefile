@@ -52,7 +52,7 @@ test-tsan: deps build/tsan/build.ninja
 
 FUZZ_SECONDS ?= 60
 FUZZ_CORPUS := build/fuzz/corpus
-FUZZ_TARGETS := fuzz_container fuzz_font_scanner
+FUZZ_TARGETS := fuzz_container fuzz_font_scanner fuzz_font_text
 
 # Seeds are the text fixtures built into fonts; each target keeps its own
 # corpus between runs.
@@ -60,9 +60,10 @@ fuzz: deps build/fuzz/build.ninja
 	cmake --build --preset fuzz -j $(JOBS)
 	@for t in $(FUZZ_TARGETS); do mkdir -p $(FUZZ_CORPUS)/$$t; done
 	@for f in tests/fixtures/*.txt; do \
-	  for t in $(FUZZ_TARGETS); do \
+	  for t in fuzz_container fuzz_font_scanner; do \
 	    ./build/fuzz/tools/snvfont/snvfont build $$f -o $(FUZZ_CORPUS)/$$t/seed-$$(basename $$f .txt).snv || exit 1; \
 	  done; \
+	  cp $$f $(FUZZ_CORPUS)/fuzz_font_text/seed-$$(basename $$f); \
 	done
 	@for t in $(FUZZ_TARGETS); do \
 	  echo "== $$t ($(FUZZ_SECONDS) s)"; \
