@@ -11,7 +11,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Debian packages the build and the tests need.
 PACKAGES := cmake ninja-build g++ make pkg-config git \
             libgtest-dev libgmock-dev libbenchmark-dev libbz2-dev \
-            clang libclang-rt-14-dev
+            libasound2-dev clang libclang-rt-14-dev
 
 .PHONY: all deps build test test-asan test-tsan bench demo fuzz clean
 
@@ -52,7 +52,7 @@ test-tsan: deps build/tsan/build.ninja
 
 FUZZ_SECONDS ?= 60
 FUZZ_CORPUS := build/fuzz/corpus
-FUZZ_TARGETS := fuzz_container fuzz_font_scanner fuzz_font_text
+FUZZ_TARGETS := fuzz_container fuzz_font_scanner fuzz_font_text fuzz_registry_file fuzz_rule_engine
 
 # Seeds are the text fixtures built into fonts; each target keeps its own
 # corpus between runs.
@@ -65,6 +65,7 @@ fuzz: deps build/fuzz/build.ninja
 	  done; \
 	  cp $$f $(FUZZ_CORPUS)/fuzz_font_text/seed-$$(basename $$f); \
 	done
+	@cp tests/fixtures/*.reg $(FUZZ_CORPUS)/fuzz_registry_file/
 	@for t in $(FUZZ_TARGETS); do \
 	  echo "== $$t ($(FUZZ_SECONDS) s)"; \
 	  ./build/fuzz/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -artifact_prefix=build/fuzz/ \

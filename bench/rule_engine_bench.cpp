@@ -98,5 +98,23 @@ void BM_MatchLongestSentence(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchLongestSentence);
 
+// TextFX's way: a cascade at every position of one long piece of text, so
+// the cost per position must not grow with the length of the text.
+void BM_MatchCascadeEveryPosition(benchmark::State& state) {
+  RuleEngine engine;
+  std::string text = BenchRuleText();
+  engine.Compile(text.data(), text.size());
+  std::string piece;
+  while (piece.size() < static_cast<size_t>(state.range(0))) piece += "Dr. M\xFCller kam am 3. Mai 1990 z.B. mit 12345 Taler ";
+  piece.resize(static_cast<size_t>(state.range(0)));
+  for (auto _ : state) {
+    for (size_t pos = 0; pos < piece.size(); ++pos) {
+      benchmark::DoNotOptimize(engine.MatchCascade(piece.c_str() + pos, RuleSection::Axiome1));
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_MatchCascadeEveryPosition)->Arg(1 << 10)->Arg(1 << 16);
+
 }  // namespace
 }  // namespace snv

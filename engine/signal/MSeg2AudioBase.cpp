@@ -1,6 +1,9 @@
 #include "engine/signal/MSeg2AudioBase.h"
 
 #include "engine/framework/DataDumps.h"
+#include "engine/framework/Status.h"
+#include "engine/framework/Stream.h"
+#include "engine/framework/Unit.h"
 #include "engine/signal/VoiceConversions.h"
 
 namespace snv {
@@ -11,7 +14,37 @@ const char* MSeg2AudioBase::GetName() const { return "MSeg2AudioBase"; }
 
 void MSeg2AudioBase::DumpData(const uint8_t*, uint32_t length) { DumpAudioData(length); }
 
-int MSeg2AudioBase::Process(const uint8_t* units, uint32_t length) { return PassThrough(units, length); }
+namespace {
+
+// The bytes of INFO that hold records, without the unit's padding.
+uint32_t RecordsLength(const uint8_t* info, uint32_t length) {
+  RecordIterator records(info, length);
+  Record record;
+  uint32_t end = 0;
+  for (bool more = records.First(record); more; more = records.Next(record)) {
+    end = static_cast<uint32_t>(record.payload + record.size - info);
+  }
+  return end;
+}
+
+}  // namespace
+
+// Until segments are rendered here, no DATA leaves this module: what arrives
+// are text references, phonemes or microsegments, never sound. The records
+// go on unchanged, one unit for each unit received.
+int MSeg2AudioBase::Process(const uint8_t* units, uint32_t length) {
+  if (units == nullptr || length == 0) return 1;
+  Stream out;
+  UnitReader reader;
+  for (bool more = reader.Open(units, length); more; more = reader.NextUnit()) {
+    if (!WriteUnit(out, reader.Info(), RecordsLength(reader.Info(), reader.InfoLength()), nullptr, 0)) {
+      lastStatus = StatusNoMemory;
+      return 0;
+    }
+  }
+  if (out.Empty()) return 1;
+  return PassThrough(out.Data(), out.Length());
+}
 
 int MSeg2AudioBase::UnloadAll() { return Base::UnloadAll(); }
 

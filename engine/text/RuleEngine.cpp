@@ -19,7 +19,7 @@ constexpr int ScanPositions = 32;
 // Rule texts come from users' fonts: a reference cycle or a pattern that
 // explodes combinatorially must end, so nesting and the work of one call
 // are bounded.
-constexpr int MaxDepth = 200;
+constexpr int MaxDepth = 1000;
 constexpr long MatchBudget = 1000000;
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -129,9 +129,14 @@ const char* ParseCountPart(const char* p, bool allowValue, CountPart& part) {
   return *q == ')' ? q + 1 : q;
 }
 
-const char* SkipSequence(const char* p);
+const char* SkipSequence(const char* p, int depth);
 
-const char* SkipElement(const char* p) {
+// Past this nesting of brackets and operators a construct reaches to the end
+// of the pattern, so that no rule text can run the stack out.
+constexpr int MaxNesting = 100;
+
+const char* SkipElement(const char* p, int depth) {
+  if (depth > MaxNesting) return p + std::strlen(p);
   char c = *p;
   CountPart part;
   if (c == '\'') {
@@ -146,18 +151,18 @@ const char* SkipElement(const char* p) {
     return ParseCountPart(q, true, part);
   }
   if (c == '<') {
-    const char* q = SkipSequence(p + 1);
+    const char* q = SkipSequence(p + 1, depth + 1);
     if (*q != '>') return q;
     return ParseCountPart(q + 1, false, part);
   }
   if (c == '{') {
-    const char* q = SkipSequence(p + 1);
-    while (*q == '|') q = SkipSequence(q + 1);
+    const char* q = SkipSequence(p + 1, depth + 1);
+    while (*q == '|') q = SkipSequence(q + 1, depth + 1);
     if (*q != '}') return q;
     return ParseCountPart(q + 1, false, part);
   }
   if (c == '[') {
-    const char* q = SkipSequence(p + 1);
+    const char* q = SkipSequence(p + 1, depth + 1);
     return *q == ']' ? q + 1 : q;
   }
   if (c == '$') {
@@ -178,7 +183,7 @@ const char* SkipElement(const char* p) {
     const char* q = (IsDigitChar(p[1]) && p[2] == ':') ? p + 3 : p + 1;
     while (IsPatternBlank(*q)) ++q;
     if (*q == '\0' || IsCloser(*q)) return q;
-    return SkipElement(q);
+    return SkipElement(q, depth + 1);
   }
   if (c == '#') {
     const char* q = p + 1;
@@ -197,10 +202,13 @@ const char* SkipElement(const char* p) {
 }
 
 // The closer or end that ends the sequence starting at p.
-const char* SkipSequence(const char* p) {
-  while (*p != '\0' && !IsCloser(*p)) p = SkipElement(p);
+const char* SkipSequence(const char* p, int depth) {
+  while (*p != '\0' && !IsCloser(*p)) p = SkipElement(p, depth);
   return p;
 }
+
+const char* SkipElement(const char* p) { return SkipElement(p, 0); }
+const char* SkipSequence(const char* p) { return SkipSequence(p, 0); }
 
 // Roman numerals: one place in one case, with its one-, five- and
 // ten-letter. Returns false when the place is malformed beyond reading.
@@ -309,11 +317,12 @@ struct RuleEngine::State {
 
 namespace {
 
-// One subject being matched: the text, where matching stands, and where
-// output goes (nowhere while output is off).
+// One subject being matched: the text (it ends at its NUL, which is never
+// passed; no length is taken, as callers match at every position of long
+// texts), where matching stands, and where output goes (nowhere while
+// output is off).
 struct Cursor {
   const char* subject;
-  size_t length;
   size_t pos;
   std::string* out;
   bool cached;  // lexicon answers for this text go into the cache
@@ -406,7 +415,7 @@ class PatternMatcher {
         --c.pos;
         return Step::Next;
       case Skip:
-        if (c.pos >= c.length) return Step::Fail;
+        if (c.subject[c.pos] == '\0') return Step::Fail;
         ++c.pos;
         return Step::Next;
       default:
@@ -426,15 +435,16 @@ class PatternMatcher {
       ParseLiteral(q + 2, high, closed);
       if (!closed || high.size() != 1) return Step::Fail;
       uint8_t ch = static_cast<uint8_t>(c.subject[c.pos]);
-      if (c.pos >= c.length || ch < static_cast<uint8_t>(text[0]) || ch > static_cast<uint8_t>(high[0])) {
+      if (ch == 0 || ch < static_cast<uint8_t>(text[0]) || ch > static_cast<uint8_t>(high[0])) {
         return Step::Fail;
       }
       Write(c, c.subject + c.pos, 1);
       ++c.pos;
       return Step::Next;
     }
-    if (c.length - c.pos < text.size() || std::memcmp(c.subject + c.pos, text.data(), text.size()) != 0) {
-      return Step::Fail;
+    // The text holds no NUL, so the comparison stops at the subject's end.
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (c.subject[c.pos + i] != text[i]) return Step::Fail;
     }
     Write(c, text.data(), text.size());
     c.pos += text.size();
@@ -443,7 +453,7 @@ class PatternMatcher {
 
   Step Escape(const char* at, Cursor& c) {
     char want = at[1] == 'n' ? '\n' : at[1] == 'r' ? '\r' : at[1] == 't' ? '\t' : '\0';
-    if (want == '\0' || c.pos >= c.length || c.subject[c.pos] != want) return Step::Fail;
+    if (want == '\0' || c.subject[c.pos] != want) return Step::Fail;
     Write(c, &want, 1);
     ++c.pos;
     return Step::Next;
@@ -485,7 +495,7 @@ class PatternMatcher {
     size_t start = c.pos;
     if (!part.present) return MatchRule(*rule, c) > 0 ? Step::Next : Step::Fail;
     int64_t count = 0;
-    while (c.pos < c.length && MatchRule(*rule, c) > 0) ++count;
+    while (c.subject[c.pos] != '\0' && MatchRule(*rule, c) > 0) ++count;
     if (count == 0 || !SpecHolds(part.count, count)) return Step::Fail;
     if (part.value != nullptr) {
       std::string consumed(c.subject + start, c.pos - start);
@@ -539,7 +549,7 @@ class PatternMatcher {
   Step Scan(const char* at, Cursor& c, size_t seqOut) {
     size_t start = c.pos;
     size_t outStart = c.out != nullptr ? c.out->size() : 0;
-    for (int k = 0; k < ScanPositions && start + k <= c.length; ++k) {
+    for (int k = 0; k < ScanPositions && (k == 0 || c.subject[start + k - 1] != '\0'); ++k) {
       Restore(c, start, outStart);
       Write(c, c.subject + start, static_cast<size_t>(k));
       c.pos = start + static_cast<size_t>(k);
@@ -575,7 +585,7 @@ class PatternMatcher {
     LexiconEntry entry;
     entry.position = c.pos;
     const char* rest = c.subject + c.pos;
-    int restLength = static_cast<int>(std::min<size_t>(c.length - c.pos, 0x7FFFFFFF));
+    int restLength = static_cast<int>(std::min<size_t>(std::strlen(rest), 0x7FFFFFFF));
     int counted = lexicon_->CountAnalyses(rest, restLength);
     if (counted > 0) {
       int analysed = 0;
@@ -643,10 +653,13 @@ class PatternMatcher {
     const char* q = capture ? at + 3 : at + 1;
     while (IsPatternBlank(*q)) ++q;
     if (*q == '\0' || IsCloser(*q)) return Step::Next;
+    if (depth_ >= MaxDepth) return Step::Fail;
     std::string captured;
     std::string* saved = c.out;
     c.out = (capture && saved != nullptr) ? &captured : nullptr;
+    ++depth_;
     Step step = Element(q, c, 0);
+    --depth_;
     c.out = saved;
     if (step != Step::Fail && capture && saved != nullptr) registers_[at[1] - '0'] = captured;
     return step;
@@ -661,7 +674,7 @@ class PatternMatcher {
       return;
     }
     std::string transformed;
-    Cursor t{group.c_str(), group.size(), 0, &transformed, false};
+    Cursor t{group.c_str(), 0, &transformed, false};
     size_t n = 0;
     if (++depth_ <= MaxDepth) n = MatchPattern(transform->pattern, t);
     --depth_;
@@ -908,13 +921,12 @@ int RuleEngine::MatchLongest(const char* subject, RuleSection list, int limit) {
   s.ClearMatch();
   if (subject == nullptr) return 0;
   const std::vector<Rule>& rules = Rules(list);
-  size_t length = std::strlen(subject);
   PatternMatcher matcher(s.lists, s.registers, s.lexiconCache, s.lexicon, s.anchor);
   const Rule* best = nullptr;
   size_t bestLength = 0;
   for (const Rule& rule : rules) {
     if (!AdmitsFirst(rule, subject)) continue;
-    Cursor c{subject, length, 0, nullptr, true};
+    Cursor c{subject, 0, nullptr, true};
     size_t n = matcher.MatchPattern(rule.pattern, c);
     if (n > bestLength && n < static_cast<size_t>(std::max(limit, 0))) {
       best = &rule;
@@ -922,7 +934,7 @@ int RuleEngine::MatchLongest(const char* subject, RuleSection list, int limit) {
     }
   }
   if (best == nullptr) return 0;
-  Cursor c{subject, length, 0, &s.output, true};
+  Cursor c{subject, 0, &s.output, true};
   s.matchLength = static_cast<int>(matcher.MatchPattern(best->pattern, c));
   s.name = LimitedName(best->name);
   s.flags = MatchFlagsOf(s.output);
@@ -937,11 +949,10 @@ int RuleEngine::MatchCascade(const char* subject, RuleSection list) {
   PatternMatcher matcher(s.lists, s.registers, s.lexiconCache, s.lexicon, s.anchor);
   std::string current;
   const char* text = subject;
-  size_t length = std::strlen(subject);
   for (const Rule& rule : rules) {
     if (!AdmitsFirst(rule, text)) continue;
     std::string output;
-    Cursor c{text, length, 0, &output, true};
+    Cursor c{text, 0, &output, true};
     size_t n = matcher.MatchPattern(rule.pattern, c);
     if (n == 0) continue;
     s.matchLength = std::max(s.matchLength, static_cast<int>(n));
@@ -949,7 +960,6 @@ int RuleEngine::MatchCascade(const char* subject, RuleSection list) {
     s.flags = MatchFlagsOf(output);
     current = std::move(output);
     text = current.c_str();
-    length = current.size();
     // Cached analyses belong to the text they were made of.
     s.lexiconCache.clear();
   }

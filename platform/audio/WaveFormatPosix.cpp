@@ -1,8 +1,13 @@
 #include <cstdint>
 
+#include "platform/audio/AlsaDevice.h"
+
 namespace platform {
 
-// No wave device is queried on this system: every format is accepted.
-bool SystemAcceptsFormat(uint32_t, uint16_t, uint16_t) { return true; }
+// Asks the sound system's default playback device; with no device every
+// format is accepted.
+bool SystemAcceptsFormat(uint32_t sampleRate, uint16_t bitsPerSample, uint16_t channels) {
+  return alsa::DeviceAcceptsFormat("default", sampleRate, bitsPerSample, channels);
+}
 
 }  // namespace platform

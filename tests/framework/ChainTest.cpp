@@ -66,9 +66,10 @@ TEST_F(ChainTest, AUnitStreamPassesAllElevenModules) {
   Record r;
   ASSERT_TRUE(piece.FirstRecord(r));
   EXPECT_EQ(rec::TraceLine(r), "MsgSentence (Offset 0, Length 0)\n");
-  ASSERT_TRUE(IsTextReference(piece.DataLength()));
-  TextReference ref = ReadTextReference(piece.Data(), 0);
-  EXPECT_EQ(ref.length, text_.size());
+  // The text reference is no sound: it stops where audio is made
+  // (MSeg2AudioBase), and only the records reach the owner.
+  EXPECT_EQ(piece.DataLength(), 0u);
+  EXPECT_FALSE(piece.NextRecord(r));
   UnitReader finish(delivery_.streams[1].data(), delivery_.streams[1].size());
   ASSERT_TRUE(finish.FirstRecord(r));
   EXPECT_EQ(r.kind, rec::MsgFinish);

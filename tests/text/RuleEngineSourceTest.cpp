@@ -41,6 +41,7 @@ TEST(RuleSource, CompilesSourceLinesToRuleText) {
       {"a mask that would read as a header is widened", "[Atome]\nz={'a'|'n'|'N'|'\xC3\xA4'|'-'}",
        "[Atome]\xFF\x5Fz={'a'|'n'|'N'|'\xE4'|'-'}\xFF"},
       {"nothing", "", ""},
+      {"a NUL after the last line", "[Atome]\n\\x{00}\n", std::string("[Atome]\xFF\0", 9)},
   };
   for (const SourceCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -66,6 +67,7 @@ TEST(RuleSource, RefusesFaultySourcesNamingTheLine) {
       {"[Atome]\nx='\xC3\xBF'", 2, "0xFF"},
       {"[Atome]\nx='\\x{00}'", 2, "NUL"},
       {"[Atome]\n  x='a'", 2, "expected a section header"},
+      {"\\x{00}\n[Atome]", 1, "expected a section header"},
       {";[Atome]", 1, "must not read as a rule or a header"},
       {";xy", 1, "must not read as a rule or a header"},
   };
@@ -85,6 +87,8 @@ TEST(RuleSource, DumpedRuleTextsBuildToTheSameBytes) {
   const std::string texts[] = {
       "",
       "\xFF",
+      std::string("\0", 1),
+      std::string("[Atome]\xFF\xFF\0", 10),
       "[Atome]\xFF\x20" "d = '0'..'9'\xFF\xFF\xFF",
       "\x7F" "before='a'\xFF-- note \xFF[Axiome_2] x\xFF\x85" "a=\xA7\xAB\xBB'\x81\x0D'\t\xFF",
       "[Axiome_1]\xFF\x3Cr=\\x{41}\\x{zz} \xFF\x3B!r2 [cond] ~ %\xFF;\xFF \xFF",
@@ -120,7 +124,9 @@ TEST(RuleSource, DumpShowsMasksAndLeavesOtherBytesAlone) {
   ASSERT_TRUE(source.has_value());
   EXPECT_EQ(*source, "[Axiome_1]\n<A-Z 0-9> n=\xC2\xA7'\xC3\xA4'\n;--x");
   EXPECT_FALSE(DecompileRuleText(Vector("[Atome]\xFF" "a")).has_value());
-  EXPECT_FALSE(DecompileRuleText(Vector(std::string("[Atome]\xFF\0", 9))).has_value());
+  EXPECT_FALSE(DecompileRuleText(Vector(std::string("[Atome]\xFF\0x", 10))).has_value());
+  EXPECT_FALSE(DecompileRuleText(Vector(std::string("[Atome]\0\xFF", 9))).has_value());
+  EXPECT_EQ(DecompileRuleText(Vector(std::string("[Atome]\xFF\0", 9))), "[Atome]\n\\x{00}");
   EXPECT_FALSE(DecompileRuleText(Vector("a -> a:\n")).has_value());
 
   struct MaskCase {
@@ -133,6 +139,19 @@ TEST(RuleSource, DumpShowsMasksAndLeavesOtherBytesAlone) {
     EXPECT_EQ(FirstCharMaskText(m.mask), m.text);
     EXPECT_EQ(ParseFirstCharMask(m.text), m.mask);
   }
+}
+
+TEST(RuleSource, SingleRuleTextKeepsReferencesAndDropsTheOtherRules) {
+  std::vector<uint8_t> text = CompileRuleSource(
+      "[Atome]\nd = '0'..'9'\n[Axiome_1]\nshort = A0\nlong = A0(1..)\n[Axiome_2]\nany = \xC2\xBB");
+  std::vector<uint8_t> single = SingleRuleText(text, snv::RuleSection::Axiome1, "short");
+  snv::RuleEngine engine;
+  ASSERT_TRUE(engine.Compile(reinterpret_cast<const char*>(single.data()), single.size()));
+  ASSERT_EQ(engine.Rules(snv::RuleSection::Axiome2).size(), 1u);
+  EXPECT_EQ(engine.Rules(snv::RuleSection::Axiome1).size(), 2u);
+  EXPECT_EQ(engine.MatchLongest("123", snv::RuleSection::Axiome2, 65535), 1);
+  EXPECT_EQ(engine.MatchName(), "short");
+  EXPECT_TRUE(SingleRuleText(text, snv::RuleSection::Atome, "short").empty());
 }
 
 TEST(RuleSource, Cp1252CoversTheCodePage) {

@@ -281,12 +281,25 @@ TEST(RuleEngine, LexiconOperatorAsksTheLexicon) {
   }
 }
 
-TEST(RuleEngine, LexiconAnswersAreCachedPerMatch) {
-  StubLexicon lexicon(3, 0, (100u << 16) | 100u);
+// An engine over Axiome_1 rules whose lexicon knows every word as three
+// letters long, with both score halves at 100.
+class LexiconRules : public ::testing::Test {
+ protected:
+  void Use(const std::vector<std::string>& axiome1) {
+    std::vector<std::string> lines{"[Axiome_1]"};
+    for (size_t i = 0; i < axiome1.size(); ++i) {
+      lines.push_back(RuleLine(std::string(1, static_cast<char>('a' + i)), axiome1[i]));
+    }
+    std::string text = RuleText(lines);
+    ASSERT_TRUE(engine.Compile(text.data(), text.size()));
+    engine.SetLexicon(&lexicon);
+  }
+  StubLexicon lexicon{3, 0, (100u << 16) | 100u};
   RuleEngine engine;
-  std::string text = RuleText({"[Axiome_1]", RuleLine("a", "$"), RuleLine("b", "$~ $ 'x'"), RuleLine("c", "'z'")});
-  ASSERT_TRUE(engine.Compile(text.data(), text.size()));
-  engine.SetLexicon(&lexicon);
+};
+
+TEST_F(LexiconRules, AnswersAreCachedPerMatch) {
+  Use({"$", "$~ $ 'x'", "'z'"});
   EXPECT_EQ(engine.MatchLongest("Tagx", RuleSection::Axiome1, NoLimit), 4);
   EXPECT_EQ(engine.Output(), "Tagx");
   EXPECT_EQ(lexicon.counts, 1);
@@ -299,6 +312,15 @@ TEST(RuleEngine, LexiconAnswersAreCachedPerMatch) {
   engine.SetLexicon(nullptr);
   EXPECT_EQ(engine.MatchLongest("Tagx", RuleSection::Axiome1, NoLimit), 0);
   EXPECT_EQ(lexicon.counts, 2);
+}
+
+TEST_F(LexiconRules, CascadeAsksAgainOnceTheTextChanged) {
+  Use({"$~ ^'T' @'N'", "$~ 'N'", "$~ 'N'"});
+  EXPECT_EQ(engine.MatchCascade("Tag", RuleSection::Axiome1), 1);
+  EXPECT_EQ(engine.Output(), "N");
+  EXPECT_EQ(engine.MatchName(), "c");
+  // "Tag" once, "N" once after rule a, and again after rule b wrote "N".
+  EXPECT_EQ(lexicon.counts, 3);
 }
 
 TEST(RuleEngine, CompilesSectionsAndRuleLines) {
@@ -381,9 +403,14 @@ TEST(RuleEngine, DamagedPatternsEndCleanly) {
       {{"<A0 A0>(1..)"}, "A0 'a'", "aaaa", 0},
       {{}, "'a' >'b'", "ab", 1},
       {{}, "'a' =", "a", 0},
+      // Nesting deeper than any stack: the constructs give up, nothing overflows.
+      {{}, std::string(200000, '<') + "'a'", "a", 0},
+      {{}, std::string(200000, '{') + "'a'", "a", 0},
+      {{}, std::string(200000, '[') + "'a'", "a", 0},
+      {{}, std::string(200000, '^') + "'a'", "a", 0},
   };
   for (const DamagedCase& c : cases) {
-    SCOPED_TRACE(c.pattern);
+    SCOPED_TRACE(c.pattern.substr(0, 40));
     MatchCase m{"", c.atome, {c.pattern}, c.subject, Method::Longest, "", 0, "", 0};
     std::string text = CompiledText(m);
     RuleEngine engine;
@@ -391,6 +418,20 @@ TEST(RuleEngine, DamagedPatternsEndCleanly) {
     EXPECT_EQ(engine.MatchLongest(c.subject.c_str(), RuleSection::Axiome1, NoLimit), c.length);
     EXPECT_EQ(engine.MatchCascade(c.subject.c_str(), RuleSection::Axiome1), c.length);
   }
+}
+
+TEST(RuleEngine, RightRecursionReachesLongTokensAndEndsBeyond) {
+  RuleEngine engine;
+  std::string text = RuleText({"[Atome]", RuleLine("a", "'a' [A0]"), "[Axiome_1]", RuleLine("R", "A0")});
+  ASSERT_TRUE(engine.Compile(text.data(), text.size()));
+  std::string token(300, 'a');
+  EXPECT_EQ(engine.MatchLongest(token.c_str(), RuleSection::Axiome1, NoLimit), 300);
+  EXPECT_EQ(engine.Output(), token);
+  // Past the nesting bound the innermost option gives up; the rest stands.
+  std::string longer(5000, 'a');
+  int n = engine.MatchLongest(longer.c_str(), RuleSection::Axiome1, NoLimit);
+  EXPECT_GE(n, 300);
+  EXPECT_LT(n, 5000);
 }
 
 // Random rule texts and subjects: under the sanitizers this shows that no

@@ -1,6 +1,5 @@
 #include "tools/snvfont/RuleCommand.h"
 
-#include <cctype>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -96,51 +95,6 @@ std::string FlagsText(uint8_t flags) {
   return out;
 }
 
-std::vector<std::string> SplitLines(const std::vector<uint8_t>& bytes) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (uint8_t byte : bytes) {
-    if (byte != 0xFF) {
-      line += static_cast<char>(byte);
-      continue;
-    }
-    lines.push_back(line);
-    line.clear();
-  }
-  return lines;
-}
-
-// The rule text with one rule of the section as the only "[Axiome_2]" rule:
-// the other sections stay as they are, so the rule's references still hold.
-std::vector<uint8_t> SingleRuleText(const std::vector<uint8_t>& bytes, snv::RuleSection section,
-                                    const std::string& name) {
-  snv::RuleEngine engine;
-  engine.Compile(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  const std::vector<snv::Rule>& rules = engine.Rules(section);
-  size_t index = 0;
-  while (index < rules.size() && rules[index].name != name) ++index;
-  if (index == rules.size()) throw std::runtime_error("no rule '" + name + "' in that section");
-  std::vector<uint8_t> out;
-  std::string chosen;
-  size_t seen = 0;
-  int current = -1;
-  for (const std::string& line : SplitLines(bytes)) {
-    bool header = !line.empty() && line[0] == '[';
-    if (header) current = line.starts_with("[Atome]") ? 0 : line.starts_with("[Axiome_1]") ? 1 : 2;
-    bool rule = !header && line.size() >= 2 && current >= 0;
-    if (rule && (line[1] == '!' || line[1] == '_' || std::isalnum(static_cast<unsigned char>(line[1])))) {
-      if (current == static_cast<int>(section) && seen++ == index) chosen = line;
-      if (current == 2) continue;
-    }
-    if (header && current == 2) continue;
-    out.insert(out.end(), line.begin(), line.end());
-    out.push_back(0xFF);
-  }
-  std::string tail = "[Axiome_2]\xFF" + chosen + "\xFF";
-  out.insert(out.end(), tail.begin(), tail.end());
-  return out;
-}
-
 }  // namespace
 
 int RunRules(const std::vector<std::string>& args) {
@@ -155,6 +109,7 @@ int RunRules(const std::vector<std::string>& args) {
   }
   if (parsed.rule) {
     bytes = SingleRuleText(bytes, parsed.section, *parsed.rule);
+    if (bytes.empty()) throw std::runtime_error(parsed.file + ": no rule '" + *parsed.rule + "' in that section");
     parsed.section = snv::RuleSection::Axiome2;
   }
   snv::RuleEngine engine;

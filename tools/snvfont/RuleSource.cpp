@@ -1,5 +1,6 @@
 #include "tools/snvfont/RuleSource.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/text/RuleEngine.h"
@@ -14,6 +15,9 @@ constexpr char LineEnd = '\xFF';
 constexpr uint8_t AllClasses = 0x7F;
 // A mask byte of "[" would make its line read as a section header.
 constexpr uint8_t HeaderMask = '[';
+// As the last line of a source: the text ends with a NUL after its last
+// line end, as some fonts store it.
+constexpr const char* NulLine = "\\x{00}";
 
 struct ClassName {
   const char* name;
@@ -242,10 +246,39 @@ std::optional<uint8_t> ParseFirstCharMask(const std::string& text) {
   return mask;
 }
 
+std::vector<uint8_t> SingleRuleText(const std::vector<uint8_t>& text, snv::RuleSection section,
+                                    const std::string& name) {
+  snv::RuleEngine engine;
+  engine.Compile(reinterpret_cast<const char*>(text.data()), text.size());
+  const std::vector<snv::Rule>& rules = engine.Rules(section);
+  size_t index = 0;
+  while (index < rules.size() && rules[index].name != name) ++index;
+  if (index == rules.size()) return {};
+  std::string kept, chosen;
+  size_t seen = 0;
+  int current = -1;
+  std::string all(text.begin(), text.end());
+  for (size_t start = 0; start < all.size();) {
+    size_t end = std::min(all.find(LineEnd, start), all.size());
+    std::string line = all.substr(start, end - start);
+    start = end + 1;
+    LineKind kind = KindOf(line);
+    if (kind == LineKind::Header) current = SectionOf(line);
+    if (kind == LineKind::Rule && current >= 0 && current == static_cast<int>(section) && seen++ == index) {
+      chosen = line;
+    }
+    if ((kind == LineKind::Header || kind == LineKind::Rule) && current == 2) continue;
+    kept += line + LineEnd;
+  }
+  kept += std::string("[Axiome_2]") + LineEnd + chosen + LineEnd;
+  return std::vector<uint8_t>(kept.begin(), kept.end());
+}
+
 std::vector<uint8_t> CompileRuleSource(const std::string& source) {
   std::string text = source;
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
   std::vector<SourceLine> lines;
+  bool nulEnd = false;
   if (!text.empty()) {
     // One line end at the very end closes the last line rather than
     // starting an empty one.
@@ -256,7 +289,12 @@ std::vector<uint8_t> CompileRuleSource(const std::string& source) {
       size_t end = text.find('\n', start);
       std::string lineText = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
       ++number;
-      if (!lineText.starts_with("#")) lines.push_back(ReadSourceLine(lineText, number));
+      if (!lineText.empty() && lineText.back() == '\r') lineText.pop_back();
+      if (lineText == NulLine && end == std::string::npos) {
+        nulEnd = true;
+      } else if (!lineText.starts_with("#")) {
+        lines.push_back(ReadSourceLine(lineText, number));
+      }
       if (end == std::string::npos) break;
       start = end + 1;
     }
@@ -267,6 +305,7 @@ std::vector<uint8_t> CompileRuleSource(const std::string& source) {
     bytes.insert(bytes.end(), line.bytes.begin(), line.bytes.end());
     bytes.push_back(static_cast<uint8_t>(LineEnd));
   }
+  if (nulEnd) bytes.push_back(0);
   return bytes;
 }
 
@@ -282,8 +321,10 @@ PayloadCompiler RuleSourceCompiler() {
 }
 
 std::optional<std::string> DecompileRuleText(const std::vector<uint8_t>& text) {
-  if (!text.empty() && text.back() != static_cast<uint8_t>(LineEnd)) return std::nullopt;
   std::string all(text.begin(), text.end());
+  bool nulEnd = !all.empty() && all.back() == '\0';
+  if (nulEnd) all.pop_back();
+  if (!all.empty() && all.back() != LineEnd) return std::nullopt;
   if (all.find('\0') != std::string::npos) return std::nullopt;
   std::vector<std::string> lines;
   for (size_t start = 0; start < all.size();) {
@@ -297,6 +338,7 @@ std::optional<std::string> DecompileRuleText(const std::vector<uint8_t>& text) {
       case LineKind::Ignored: lines.push_back(";" + KeepTrailingBlank(Cp1252ToSource(line))); break;
     }
   }
+  if (nulEnd) lines.push_back(NulLine);
   std::string source;
   for (size_t i = 0; i < lines.size(); ++i) source += (i > 0 ? "\n" : "") + lines[i];
   // The line end that closes the text stands for an empty last line.

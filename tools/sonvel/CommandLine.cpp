@@ -1,0 +1,121 @@
+#include "tools/sonvel/CommandLine.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+namespace sonvel {
+
+namespace {
+
+struct ArgumentList {
+  const std::vector<std::string>& items;
+  size_t next = 1;
+
+  bool Done() const { return next >= items.size(); }
+  const std::string& Take() { return items[next++]; }
+  const std::string& ValueOf(const std::string& option) {
+    if (Done()) throw UsageError(option + " needs a value");
+    return Take();
+  }
+};
+
+void SetText(SayOptions& say, TextSource source, const std::string& text, bool& textSeen) {
+  if (textSeen) throw UsageError("say takes one text (an argument, -f FILE or -)");
+  say.source = source;
+  say.text = text;
+  textSeen = true;
+}
+
+SayOptions ParseSay(ArgumentList& args) {
+  SayOptions say;
+  bool textSeen = false;
+  while (!args.Done()) {
+    const std::string& arg = args.Take();
+    if (arg == "-o") {
+      say.outputPath = args.ValueOf(arg);
+    } else if (arg == "-f") {
+      SetText(say, TextSource::File, args.ValueOf(arg), textSeen);
+    } else if (arg == "-") {
+      SetText(say, TextSource::StandardInput, "", textSeen);
+    } else if (arg == "--voice") {
+      say.voice = args.ValueOf(arg);
+    } else if (arg == "--fonts") {
+      say.fontsDirectory = args.ValueOf(arg);
+    } else if (arg == "--rate") {
+      say.rate = ParseNumber(args.ValueOf(arg), -10, 10, arg);
+    } else if (arg == "--volume") {
+      say.volume = ParseNumber(args.ValueOf(arg), 0, 100, arg);
+    } else if (arg == "--pitch") {
+      say.pitch = ParseNumber(args.ValueOf(arg), -10, 10, arg);
+    } else if (arg == "--events") {
+      say.eventsPath = args.ValueOf(arg);
+    } else if (arg == "--trace") {
+      say.tracePath = args.ValueOf(arg);
+    } else if (arg == "--engine") {
+      say.enginePath = args.ValueOf(arg);
+    } else if (arg == "--abort-after") {
+      say.abortAfterMs = static_cast<unsigned>(ParseNumber(args.ValueOf(arg), 0, 86400000, arg));
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      throw UsageError("unknown option " + arg);
+    } else {
+      SetText(say, TextSource::Argument, arg, textSeen);
+    }
+  }
+  if (!textSeen) throw UsageError("say needs a text (an argument, -f FILE or -)");
+  return say;
+}
+
+}  // namespace
+
+int ParseNumber(const std::string& text, long low, long high, const std::string& what) {
+  const char* start = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  long value = std::strtol(start, &end, 10);
+  bool whole =
+      !text.empty() && end == start + text.size() && errno == 0 && !std::isspace(static_cast<unsigned char>(text[0]));
+  if (!whole || value < low || value > high) {
+    throw UsageError("bad number for " + what + ": '" + text + "' (expected " + std::to_string(low) + ".." +
+                     std::to_string(high) + ")");
+  }
+  return static_cast<int>(value);
+}
+
+Command ParseCommandLine(const std::vector<std::string>& arguments) {
+  Command command;
+  if (arguments.size() < 2) throw UsageError("no command given (say, voices, register, unregister)");
+  command.name = arguments[1];
+  ArgumentList args{arguments};
+  args.next = 2;
+  if (command.name == "say") {
+    command.say = ParseSay(args);
+    return command;
+  }
+  if (command.name == "voices" || command.name == "register" || command.name == "unregister") {
+    // The engine library may be named for these too.
+    while (!args.Done()) {
+      const std::string& arg = args.Take();
+      if (arg == "--engine") {
+        command.say.enginePath = args.ValueOf(arg);
+      } else {
+        throw UsageError(command.name + " takes no argument " + arg);
+      }
+    }
+    return command;
+  }
+  if (command.name == "help" || command.name == "--help" || command.name == "-h") {
+    command.name = "help";
+    return command;
+  }
+  throw UsageError("unknown command " + command.name);
+}
+
+const char* UsageText() {
+  return "usage: sonvel say [TEXT | -f FILE | -] [-o FILE.wav | -o -] [--voice NAME] [--fonts DIR]\n"
+         "                  [--rate -10..10] [--volume 0..100] [--pitch -10..10] [--events FILE]\n"
+         "                  [--trace FILE] [--abort-after MS] [--engine LIBRARY]\n"
+         "       sonvel voices | register | unregister [--engine LIBRARY]\n";
+}
+
+}  // namespace sonvel

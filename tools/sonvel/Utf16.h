@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/com/ComTypes.h"
+
+// UTF-8 (the command line, files, the registry) to and from UTF-16 (SAPI).
+
+namespace sonvel {
+
+using Utf16String = std::basic_string<WCHAR>;
+
+// Throws std::runtime_error naming the byte offset of the first sequence
+// that is not UTF-8.
+Utf16String Utf16FromUtf8(std::string_view text);
+// Unpaired surrogates become U+FFFD.
+std::string Utf8FromUtf16(const WCHAR* text, size_t length);
+std::string Utf8FromUtf16(const WCHAR* zeroEnded);
+
+}  // namespace sonvel
