@@ -56,8 +56,10 @@ FUZZ_TARGETS := fuzz_container fuzz_font_scanner fuzz_font_text fuzz_registry_fi
 
 # Seeds are the text fixtures built into fonts; each target keeps its own
 # corpus between runs.
+# Only the fuzz targets and the font tool are built there: the shared
+# engine library does not link against the fuzzer's runtime.
 fuzz: deps build/fuzz/build.ninja
-	cmake --build --preset fuzz -j $(JOBS)
+	cmake --build --preset fuzz -j $(JOBS) --target $(FUZZ_TARGETS) snvfont
 	@for t in $(FUZZ_TARGETS); do mkdir -p $(FUZZ_CORPUS)/$$t; done
 	@for f in tests/fixtures/*.txt; do \
 	  for t in fuzz_container fuzz_font_scanner; do \
