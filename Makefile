@@ -60,17 +60,20 @@ test-tsan: deps build/tsan/build.ninja
 
 FUZZ_SECONDS ?= 60
 FUZZ_CORPUS := build/fuzz/corpus
-FUZZ_TARGETS := fuzz_container fuzz_font_scanner fuzz_rule_engine fuzz_registry_file
+FUZZ_TARGETS := fuzz_container fuzz_font_scanner fuzz_font_text fuzz_registry_file fuzz_rule_engine fuzz_preparser
 
 # Seeds are the text fixtures built into fonts; each target keeps its own
 # corpus between runs.
+# Only the fuzz targets and the font tool are built there: the shared
+# engine library does not link against the fuzzer's runtime.
 fuzz: deps build/fuzz/build.ninja
-	cmake --build --preset fuzz -j $(JOBS)
+	cmake --build --preset fuzz -j $(JOBS) --target $(FUZZ_TARGETS) snvfont
 	@for t in $(FUZZ_TARGETS); do mkdir -p $(FUZZ_CORPUS)/$$t; done
 	@for f in tests/fixtures/*.txt; do \
-	  for t in $(FUZZ_TARGETS); do \
+	  for t in fuzz_container fuzz_font_scanner; do \
 	    ./build/fuzz/tools/snvfont/snvfont build $$f -o $(FUZZ_CORPUS)/$$t/seed-$$(basename $$f .txt).snv || exit 1; \
 	  done; \
+	  cp $$f $(FUZZ_CORPUS)/fuzz_font_text/seed-$$(basename $$f); \
 	done
 	@cp tests/fixtures/*.reg $(FUZZ_CORPUS)/fuzz_registry_file/
 	@for t in $(FUZZ_TARGETS); do \
@@ -82,9 +85,18 @@ fuzz: deps build/fuzz/build.ninja
 bench: build
 	./build/release/bench/sonvel_bench
 
+DEMO_TEXT := Guten Tag, wie geht es Ihnen? Heute ist der 18. Dezember.
+
+# Speaks with the demo voice (built into build/release/voices) into demo.wav
+# and shows the events and what the tokenizer made of the text. Until the
+# synthesis modules exist the audio is silent.
 demo: build
-	@echo 'The engine chain with the trace on, for one German sentence:'
-	./build/release/tools/chaintrace/chaintrace "Guten Tag, wie geht es Ihnen?"
+	./build/release/tools/sonvel/sonvel say "$(DEMO_TEXT)" -o demo.wav --events demo-events.jsonl
+	@echo 'Events of the speak request:'
+	@cat demo-events.jsonl
+	@echo 'The units that leave PreParserBase:'
+	@./build/release/tools/chaintrace/chaintrace --fonts build/release/voices "$(DEMO_TEXT)" | \
+	  sed -n '/^EnginePreParserBase/,/^}/p'
 
 deps-windows: deps
 	@$(MAKE) --no-print-directory deps PACKAGES="$(WINDOWS_PACKAGES)"

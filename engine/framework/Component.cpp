@@ -35,7 +35,9 @@ int ReadComponent(ChunkNode& chunk, Component& out) {
   const ChunkNode* vers = chunk.FindChild(ChunkIdVERS);
   const ChunkNode* name = chunk.FindChild(ChunkIdNAME);
   const ChunkNode* data = chunk.FindChild(ChunkIdDATA);
-  if (vers == nullptr || name == nullptr || data == nullptr || !InterfaceVersionAccepted(iver)) {
+  // An empty "DATA" gives a component without data, which is not taken.
+  if (vers == nullptr || name == nullptr || data == nullptr || data->Data().Length() == 0 ||
+      !InterfaceVersionAccepted(iver)) {
     lastStatus = StatusBadData;
     return 0;
   }

@@ -38,8 +38,8 @@ struct Component {
 // The identity from the chunk's "UUID" child; 0 when there is none or it is
 // shorter than 16 bytes.
 int ReadComponentUuid(ChunkNode& chunk, Uuid& uuid);
-// The whole component; 0 when "UUID", "VERS", "NAME" or "DATA" is missing
-// or "IVER" is present and not "1000".
+// The whole component; 0 when "UUID", "VERS", "NAME" or "DATA" is missing,
+// "DATA" is empty, or "IVER" is present and not "1000".
 int ReadComponent(ChunkNode& chunk, Component& out);
 
 // A module's loaded components, keyed by UUID, one of them current. It gives

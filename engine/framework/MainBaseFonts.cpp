@@ -42,13 +42,13 @@ bool ReadRequirement(ChunkNode& requ, CatalogueEntry& required) {
 
 int MainBase::LoadFonts(const std::string& directory) {
   std::filesystem::path folder = directory.empty() ? std::filesystem::path(".") : platform::PathFromUtf8(directory);
+  // A folder that cannot be listed (or stops being listable) gives no more
+  // fonts; nothing throws.
   std::error_code error;
-  std::filesystem::directory_iterator it(folder, error);
-  if (error) return 0;
-  for (const std::filesystem::directory_entry& entry : it) {
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     std::error_code kindError;
-    if (!entry.is_regular_file(kindError) || !HasFontExtension(entry.path())) continue;
-    ScanFontFile(platform::Utf8FromPath(entry.path()));
+    if (!it->is_regular_file(kindError) || !HasFontExtension(it->path())) continue;
+    ScanFontFile(platform::Utf8FromPath(it->path()));
   }
   return 0;
 }

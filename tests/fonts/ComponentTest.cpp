@@ -20,7 +20,7 @@ const std::vector<uint8_t> Payload = {1, 2, 3};
 // A component chunk with some of its subchunks left out or changed.
 struct ChunkShape {
   const char* what;
-  bool uuid = true, vers = true, name = true, data = true;
+  bool uuid = true, vers = true, name = true, data = true, emptyData = false;
   std::string iver = "1000";
   int taken;
 };
@@ -33,7 +33,7 @@ std::unique_ptr<ChunkNode> MakeChunk(const ChunkShape& shape, const Uuid& uuid) 
   if (shape.uuid) FontWriter::AddUuid(*chunk, ChunkIdUUID, uuid);
   if (shape.vers) FontWriter::AddRawText(*chunk, ChunkIdVERS, "0100");
   if (shape.name) FontWriter::AddText(*chunk, ChunkIdNAME, "Regeln");
-  if (shape.data) FontWriter::AddBytes(*chunk, ChunkIdDATA, Payload);
+  if (shape.data) FontWriter::AddBytes(*chunk, ChunkIdDATA, shape.emptyData ? std::vector<uint8_t>{} : Payload);
   return chunk;
 }
 
@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ComponentChunk,
                                            ChunkShape{.what = "no UUID", .uuid = false, .taken = 0},
                                            ChunkShape{.what = "no VERS", .vers = false, .taken = 0},
                                            ChunkShape{.what = "no NAME", .name = false, .taken = 0},
-                                           ChunkShape{.what = "no DATA", .data = false, .taken = 0}));
+                                           ChunkShape{.what = "no DATA", .data = false, .taken = 0},
+                                           ChunkShape{.what = "empty DATA", .emptyData = true, .taken = 0}));
 
 TEST(ComponentChunkUuid, ShortUuidIsNoIdentity) {
   ChunkNode chunk(PHFX, true);

@@ -111,9 +111,13 @@ TEST(ContainerLoad, StrayBytesInsideAContainerKeepItsSiblingsReadable) {
 struct DamagedCase {
   const char* what;
   Bytes file;
+  uint64_t offset;  // where the reader gives up
+  std::string fault;
 };
 
 void PrintTo(const DamagedCase& c, std::ostream* out) { *out << c.what; }
+
+const std::string Longer = "chunk longer than what remains of its parent";
 
 class ContainerDamaged : public ::testing::TestWithParam<DamagedCase> {};
 
@@ -123,24 +127,30 @@ TEST_P(ContainerDamaged, LoadFails) {
   EXPECT_EQ(LoadFrom(container, GetParam().file), 0) << GetParam().what;
   EXPECT_FALSE(container.IsLoaded());
   EXPECT_NE(lastStatus, StatusOk);
+  EXPECT_EQ(container.LastFailure().offset, GetParam().offset);
+  EXPECT_EQ(container.LastFailure().what, GetParam().fault);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ContainerDamaged,
     ::testing::Values(
-        DamagedCase{"short header", Bytes{'S', 'N', 'V', 0, 'S', 'N'}},
-        DamagedCase{"nothing at all", {}},
-        DamagedCase{"wrong magic", Bytes{'S', 'N', 'V', '4'} + Text("SNV40100202612181130")},
-        DamagedCase{"id of zero bytes", FileHeader() + RawChunk(std::string(4, '\0'), 0, {})},
-        DamagedCase{"one zero byte in the id", FileHeader() + RawChunk(std::string("NA\0E", 4), 0, {})},
-        DamagedCase{"leaf longer than the body", FileHeader() + RawChunk("DATA", 5, Text("abcd"))},
-        DamagedCase{"container longer than the body", FileHeader() + RawChunk("FONT", 0x80000010u, {})},
+        DamagedCase{"short header", Bytes{'S', 'N', 'V', 0, 'S', 'N'}, 0, "header shorter than 24 bytes"},
+        DamagedCase{"nothing at all", {}, 0, "header shorter than 24 bytes"},
+        DamagedCase{"wrong magic", Bytes{'S', 'N', 'V', '4'} + Text("SNV40100202612181130"), 0,
+                    "not a container file (wrong magic)"},
+        DamagedCase{"id of zero bytes", FileHeader() + RawChunk(std::string(4, '\0'), 0, {}), 24, "zero byte in chunk id"},
+        DamagedCase{"one zero byte in the id", FileHeader() + RawChunk(std::string("NA\0E", 4), 0, {}), 24,
+                    "zero byte in chunk id"},
+        DamagedCase{"leaf longer than the body", FileHeader() + RawChunk("DATA", 5, Text("abcd")), 24, Longer},
+        DamagedCase{"container longer than the body", FileHeader() + RawChunk("FONT", 0x80000010u, {}), 24, Longer},
         DamagedCase{"child longer than its parent",
                     FileHeader() + RawChunk("FONT", 0x8000000Cu, RawChunk("NAME", 8, Text("Anna"))) +
-                        Leaf("PAD_", Text("padding!"))},
+                        Leaf("PAD_", Text("padding!")),
+                    32, Longer},
         DamagedCase{"zero id inside a container",
-                    FileHeader() + Box("FONT", RawChunk(std::string(4, '\0'), 0, {}))},
-        DamagedCase{"huge length", FileHeader() + RawChunk("DATA", 0x7FFFFFFF, Text("abcd"))}));
+                    FileHeader() + Box("FONT", RawChunk(std::string(4, '\0'), 0, {})), 32,
+                    "zero byte in chunk id"},
+        DamagedCase{"huge length", FileHeader() + RawChunk("DATA", 0x7FFFFFFF, Text("abcd")), 24, Longer}));
 
 TEST(ContainerLoad, NestingBeyondTheDepthLimitFails) {
   Bytes nested;

@@ -6,6 +6,8 @@
 
 #include "engine/framework/Container.h"
 #include "engine/framework/FontWriter.h"
+#include "engine/framework/MainBase.h"
+#include "engine/signal/AudioFXBase.h"
 #include "tests/fonts/FontFiles.h"
 #include "tests/fonts/RawBytes.h"
 #include "tools/snvfont/FontText.h"
@@ -214,6 +216,21 @@ TEST(SnvfontCompilers, CompileErrorsNameTheLineInTheText) {
   } catch (const snvfont::BuildError& error) {
     EXPECT_STREQ(error.what(), "font.txt:9: not a byte value");
   }
+}
+
+TEST_F(SnvfontFiles, TheTwoVoiceFixtureSpeaksWithEachVoicesOwnComponents) {
+  std::optional<std::string> text = snvfont::ReadWholeFile(SONVEL_FIXTURES "/two-voices.txt");
+  ASSERT_TRUE(text.has_value());
+  Bytes font = Build(*text, SONVEL_FIXTURES);
+  MainBase engine;
+  engine.ScanFontFile(WriteBytes("two-voices.snv", font));
+  EXPECT_EQ(engine.EntryCount(), 5u);
+  EXPECT_EQ(engine.VoiceCount(), 2u);
+  auto& effects = *static_cast<AudioFXBase*>(engine.Modules()[8]);
+  ASSERT_EQ(engine.SelectVoiceByName("BERND", 0, 0, 0), 1);
+  EXPECT_EQ(effects.Components().Current()->name, "Trocken");
+  ASSERT_EQ(engine.SelectVoiceByName("Anna", 0, 0, 0), 1);
+  EXPECT_EQ(effects.Components().Current()->name, "Hall");
 }
 
 }  // namespace

@@ -250,6 +250,10 @@ TEST_F(VoiceSelection, LoadFontsScansOnlyFontFilesAndEachPathOnce) {
   EXPECT_EQ(engine_.EntryCount(), 7u);
   EXPECT_EQ(engine_.ScanFontFile(PathOf("two.snv")), 1);
   EXPECT_EQ(engine_.Fonts().Files().size(), 2u) << "a path already in the list is skipped";
+
+  MainBase elsewhere;
+  EXPECT_EQ(elsewhere.LoadFonts(PathOf("no-such-folder")), 0);
+  EXPECT_EQ(elsewhere.EntryCount(), 0u);
 }
 
 TEST_F(VoiceSelection, ACatalogueWithoutVoicesCountsNone) {

@@ -64,12 +64,11 @@ TEST_F(ChainTest, AUnitStreamPassesAllElevenModules) {
   UnitReader piece(delivery_.streams[0].data(), delivery_.streams[0].size());
   ASSERT_FALSE(piece.Empty());
   Record r;
-  ASSERT_TRUE(piece.FirstRecord(r));
-  EXPECT_EQ(rec::TraceLine(r), "MsgSentence (Offset 0, Length 0)\n");
-  // The text reference is no sound: it stops where audio is made
-  // (MSeg2AudioBase), and only the records reach the owner.
+  // Without a rule set the preparser passes the piece on but takes out its
+  // MsgSentence, which only steers its own position accounting; the text
+  // reference is no sound and stops where audio is made (MSeg2AudioBase).
+  EXPECT_FALSE(piece.FirstRecord(r));
   EXPECT_EQ(piece.DataLength(), 0u);
-  EXPECT_FALSE(piece.NextRecord(r));
   UnitReader finish(delivery_.streams[1].data(), delivery_.streams[1].size());
   ASSERT_TRUE(finish.FirstRecord(r));
   EXPECT_EQ(r.kind, rec::MsgFinish);

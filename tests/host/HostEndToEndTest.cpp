@@ -132,7 +132,7 @@ TEST_F(Host, SpeaksIntoAWavFileWithItsEvents) {
   EXPECT_EQ(wav.substr(44), audio);
   std::vector<std::string> expected = {
       Bookmark("class:" + EngineClassText()),
-      Bookmark("voice:"),
+      Bookmark("voice:Sonvel Demo"),  // no token: the first voice of the build's voices folder
       Bookmark("path:"),
       Bookmark("settings:rate=3 volume=55 pitch=-2 language=1031"),
       "{\"event\":\"SPEI_SENTENCE_BOUNDARY\",\"offset\":0,\"wParam\":5,\"lParam\":0}",
@@ -208,23 +208,31 @@ TEST_F(Host, APipeGetsTheWholeFileWithItsSizes) {
   EXPECT_EQ(wav.substr(44), audio);
 }
 
-TEST_F(Host, AbortAfterEndsALongSpeech) {
-  Result r = Run({"say", "long text", "-o", "out.wav", "--abort-after", "100", "--engine", kFakeEngine});
-  ASSERT_EQ(r.status, 0) << r.err;
-  std::string wav = ReadFile(directory_ + "/out.wav");
-  // The whole speech is 440000 bytes over ten seconds.
-  EXPECT_GT(wav.size(), 44u);
-  EXPECT_LT(wav.size(), 44u + 440000u);
-  EXPECT_EQ(U32(wav, 40), wav.size() - 44);
-}
-
-TEST_F(Host, CtrlCAbortsThroughTheSiteAndKeepsTheFileWhole) {
-  Result r = Run({"say", "long text", "-o", "out.wav", "--engine", kFakeEngine}, "", true);
-  EXPECT_EQ(r.status, 130) << r.err;
-  std::string wav = ReadFile(directory_ + "/out.wav");
-  EXPECT_GT(wav.size(), 44u);
-  EXPECT_LT(wav.size(), 44u + 440000u);
-  EXPECT_EQ(U32(wav, 40), wav.size() - 44);
+// Both ways of stopping a long speech go through the site's GetActions and
+// leave a whole file with what was spoken until then.
+TEST_F(Host, AbortsEndALongSpeechWithAWholeFile) {
+  struct Case {
+    const char* how;
+    std::vector<std::string> extra;
+    bool interrupt;
+    int status;
+  };
+  const Case cases[] = {
+      {"--abort-after", {"--abort-after", "100"}, false, 0},
+      {"Ctrl-C", {}, true, 130},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(directory_ + "/out.wav");  // the interrupt waits for new audio
+    std::vector<std::string> args = {"say", "long text", "-o", "out.wav", "--engine", kFakeEngine};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    Result r = Run(args, "", c.interrupt);
+    EXPECT_EQ(r.status, c.status) << c.how << ": " << r.err;
+    std::string wav = ReadFile(directory_ + "/out.wav");
+    // The whole speech is 440000 bytes over ten seconds.
+    EXPECT_GT(wav.size(), 44u) << c.how;
+    EXPECT_LT(wav.size(), 44u + 440000u) << c.how;
+    EXPECT_EQ(U32(wav, 40), wav.size() - 44) << c.how;
+  }
 }
 
 TEST_F(Host, WithoutATokenTheCataloguesFirstVoiceSpeaks) {
@@ -333,7 +341,9 @@ TEST_F(Host, VoicesListsTheTokens) {
 }
 
 #ifdef SONVEL_REAL_ENGINE
-// A fresh build: no registry, no voices, the engine built alongside.
+// A fresh build: no registry; the engine built alongside finds the demo
+// voice in the build's voices folder and the host takes the catalogue's
+// first voice.
 TEST_F(Host, TheBuiltEngineSpeaksOnAFreshBuild) {
   Result r = Run({"say", "Hallo Welt.", "--events", "ev.jsonl", "-o", "out.wav", "--trace", "trace.txt"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -343,12 +353,9 @@ TEST_F(Host, TheBuiltEngineSpeaksOnAFreshBuild) {
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
   EXPECT_EQ(U32(wav, 24), 44100u);
   EXPECT_EQ(U32(wav, 40), wav.size() - 44);
-  std::vector<std::string> lines = Lines(directory_ + "/ev.jsonl");
-  bool sentence = false;
-  for (const std::string& line : lines) {
-    sentence |= line.rfind("{\"event\":\"SPEI_SENTENCE_BOUNDARY\",\"offset\":0,", 0) == 0;
-  }
-  EXPECT_TRUE(sentence) << ReadFile(directory_ + "/ev.jsonl");
+  std::vector<std::string> events = Lines(directory_ + "/ev.jsonl");
+  ASSERT_FALSE(events.empty()) << r.err;
+  EXPECT_EQ(events[0], "{\"event\":\"SPEI_SENTENCE_BOUNDARY\",\"offset\":0,\"wParam\":11,\"lParam\":0}");
 }
 
 TEST_F(Host, RegistersAndUnregistersTheBuiltEngine) {

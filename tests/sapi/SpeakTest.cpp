@@ -26,7 +26,20 @@ std::string FirstBookmarkName(const std::string& stream) {
   return {};
 }
 
-class SpeakTest : public EngineFixture {};
+class SpeakTest : public EngineFixture {
+ protected:
+  // Speaks the list on a new engine object, which has sent no settings yet;
+  // returns the units its engine received.
+  std::vector<Lines> SpeakFresh(FragmentList& list) {
+    ScriptedEngine* scripted = nullptr;
+    ISpTTSEngine* tts = CreateEngine(scripted);
+    if (tts == nullptr) return {};
+    EXPECT_EQ(SpeakOn(tts, list), S_OK);
+    std::vector<Lines> units = scripted->SpeakUnits();
+    tts->Release();
+    return units;
+  }
+};
 
 TEST_F(SpeakTest, FirstSpeakSendsTheSettingsStreamThenTheTextStream) {
   FragmentList list;
@@ -34,8 +47,8 @@ TEST_F(SpeakTest, FirstSpeakSendsTheSettingsStreamThenTheTextStream) {
   ASSERT_EQ(Speak(list), S_OK);
   auto units = scripted_->SpeakUnits();
   ASSERT_EQ(units.size(), 2u);
-  EXPECT_EQ((units[0]), Lines{"VMVolume(0,100) VMSpeed(0,100) VMPitch(0,50) text:"});
-  EXPECT_EQ((units[1]),
+  EXPECT_EQ(units[0], Lines{"VMVolume(0,100) VMSpeed(0,100) VMPitch(0,50) text:"});
+  EXPECT_EQ(units[1],
             Lines{"SysLanguage(1031) VMVolume(0,100) VMSpeed(0,100) VMPitch(0,50) MsgSentence(0,5) text:Hallo"});
 }
 
@@ -45,8 +58,8 @@ TEST_F(SpeakTest, BookmarkOnlyListStillSendsOneTextUnit) {
   ASSERT_EQ(Speak(list), S_OK);
   auto units = scripted_->SpeakUnits();
   ASSERT_EQ(units.size(), 2u);
-  EXPECT_EQ((units[0]), Lines{"text:"});
-  EXPECT_EQ((units[1]), Lines{"MsgBookMark(6) data:0"});
+  EXPECT_EQ(units[0], Lines{"text:"});
+  EXPECT_EQ(units[1], Lines{"MsgBookMark(6) data:0"});
   EXPECT_EQ(FirstBookmarkName(scripted_->SpeakStreams()[1]), std::string("m\0001\0\0\0", 6));
 }
 
@@ -57,8 +70,8 @@ TEST_F(SpeakTest, UnchangedSettingsAreSentOnlyOnce) {
   ASSERT_EQ(Speak(list), S_OK);
   auto units = scripted_->SpeakUnits();
   ASSERT_EQ(units.size(), 4u);
-  EXPECT_EQ((units[2]), Lines{"text:"});
-  EXPECT_EQ((units[3]), Lines{"SysLanguage(1031) MsgSentence(0,5) text:Hallo"});
+  EXPECT_EQ(units[2], Lines{"text:"});
+  EXPECT_EQ(units[3], Lines{"SysLanguage(1031) MsgSentence(0,5) text:Hallo"});
 }
 
 TEST_F(SpeakTest, RateAndPitchAdjustmentsBecomeSpeedAndPitchValues) {
@@ -71,23 +84,18 @@ TEST_F(SpeakTest, RateAndPitchAdjustmentsBecomeSpeedAndPitchValues) {
       {-10, 10, 0, 100, 50}, {3, 0, 2, 121, 60},    {-3, 0, -4, 64, 30},
   };
   for (const Case& c : cases) {
-    ScriptedEngine* scripted = nullptr;
-    ISpTTSEngine* tts = CreateEngine(scripted);
-    ASSERT_NE(tts, nullptr);
     site_.rate = c.siteRate;
     FragmentList list;
     SPVTEXTFRAG& fragment = list.Speak(u"ja");
     fragment.State.RateAdj = c.fragmentRate;
     fragment.State.PitchAdj.MiddleAdj = c.middlePitch;
     fragment.State.LangID = 0;
-    ASSERT_EQ(SpeakOn(tts, list), S_OK);
-    auto units = scripted->SpeakUnits();
+    auto units = SpeakFresh(list);
     ASSERT_EQ(units.size(), 2u);
     std::string settings = "VMVolume(0,100) VMSpeed(0," + std::to_string(c.speed) + ") VMPitch(0," +
                            std::to_string(c.pitch) + ") ";
-    EXPECT_EQ((units[0]), Lines{settings + "text:"}) << c.fragmentRate << "/" << c.siteRate;
-    EXPECT_EQ((units[1]), Lines{settings + "MsgSentence(0,2) text:ja"});
-    tts->Release();
+    EXPECT_EQ(units[0], Lines{settings + "text:"}) << c.fragmentRate << "/" << c.siteRate;
+    EXPECT_EQ(units[1], Lines{settings + "MsgSentence(0,2) text:ja"});
   }
 }
 
@@ -131,7 +139,7 @@ TEST_F(SpeakTest, OtherActionsBecomeRecordsOfThePendingUnit) {
   ASSERT_EQ(Speak(list), S_OK);
   auto units = scripted_->SpeakUnits();
   ASSERT_EQ(units.size(), 2u);
-  EXPECT_EQ((units[1]),
+  EXPECT_EQ(units[1],
             (Lines{"AudioSilence(250) MsgPhon(33) MsgPhon(53) SpellOut(1) SysLanguage(1031) VMVolume(0,100) "
                    "VMSpeed(0,100) VMPitch(0,50) MsgSentence(7,3) text:ABC",
                    "data:0", "AudioSilence(100) data:0"}));
@@ -165,15 +173,10 @@ TEST_F(SpeakTest, OnlyTheAbortBitOfTheSitesActionsStopsSpeaking) {
       {SPVES_ABORT | SPVES_SKIP, 0},
   };
   for (const Case& c : cases) {
-    ScriptedEngine* scripted = nullptr;
-    ISpTTSEngine* tts = CreateEngine(scripted);
-    ASSERT_NE(tts, nullptr);
     site_.actions = c.actions;
     FragmentList list;
     list.Speak(u"Hallo");
-    EXPECT_EQ(SpeakOn(tts, list), S_OK);
-    EXPECT_EQ(scripted->SpeakUnits().size(), c.streams) << c.actions;
-    tts->Release();
+    EXPECT_EQ(SpeakFresh(list).size(), c.streams) << c.actions;
   }
   for (const std::string& call : site_.Calls()) EXPECT_NE(call, "Write");
 }

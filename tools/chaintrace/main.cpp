@@ -13,17 +13,29 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: chaintrace [--level N] [--trace FILE] TEXT\n");
+  std::fprintf(stderr, "usage: chaintrace [--level N] [--trace FILE] [--fonts DIR [--voice NAME]] TEXT\n");
   return 1;
 }
 
 int Discard(const uint8_t*, uint32_t, void*) { return 1; }
+
+// Selects the voice of that name, or the first voice of the catalogue.
+bool SelectVoice(snv::MainBase& engine, const std::string& name) {
+  for (const snv::CatalogueEntry& entry : engine.Catalogue()) {
+    if (entry.componentId != snv::MainBase::ChunkIdFONT) continue;
+    if (!name.empty() && entry.name != name) continue;
+    return engine.SelectVoice(entry) != 0;
+  }
+  return false;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   int level = snv::TraceLevelFull;
   std::string traceFile;
+  std::string fontsDirectory;
+  std::string voice;
   std::string text;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -31,6 +43,10 @@ int main(int argc, char** argv) {
       level = std::atoi(argv[++i]);
     } else if (arg == "--trace" && i + 1 < argc) {
       traceFile = argv[++i];
+    } else if (arg == "--fonts" && i + 1 < argc) {
+      fontsDirectory = argv[++i];
+    } else if (arg == "--voice" && i + 1 < argc) {
+      voice = argv[++i];
     } else if (!arg.empty() && arg[0] == '-') {
       return Usage();
     } else {
@@ -48,6 +64,14 @@ int main(int argc, char** argv) {
   }
 
   snv::MainBase engine;
+  if (!fontsDirectory.empty()) {
+    engine.LoadFonts(fontsDirectory);
+    if (!SelectVoice(engine, voice)) {
+      std::fprintf(stderr, "chaintrace: no voice %s in %s\n", voice.empty() ? "at all" : voice.c_str(),
+                   fontsDirectory.c_str());
+      return 1;
+    }
+  }
   engine.SetOutputCallback(&Discard, nullptr);
   engine.SetAudioFormat(0, 0, 0, 0);
 

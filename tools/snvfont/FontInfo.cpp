@@ -81,7 +81,7 @@ std::string DescribeFont(const snv::Container& container, const std::vector<snv:
   if (!scanned) return out + "components  none: the engine ignores this file\n";
   size_t voices = 0;
   for (const snv::CatalogueEntry& entry : entries) voices += entry.componentId == snv::ChunkIdFONT ? 1 : 0;
-  out += "components  " + std::to_string(entries.size()) + " (" + std::to_string(voices) + " voices)\n";
+  out += "components  " + std::to_string(entries.size()) + " (" + std::to_string(voices) + (voices == 1 ? " voice)\n" : " voices)\n");
   for (const snv::CatalogueEntry& entry : entries) out += DescribeEntry(container, entry);
   return out;
 }

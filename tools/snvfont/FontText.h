@@ -48,6 +48,7 @@ struct BuildInput {
   std::string sourceName;     // for messages
   std::string baseDirectory;  // where file names in the text are looked up
   std::optional<std::string> time;  // twelve digits; replaces the header's
+  bool allowFiles = true;           // false: leaves from files are refused
 };
 
 // The file's bytes; throws BuildError.

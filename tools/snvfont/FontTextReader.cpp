@@ -189,6 +189,7 @@ class Reader {
   }
 
   std::string FileBytes(const std::string& name) {
+    if (!input_.allowFiles) Fail("leaves from files are not allowed here");
     std::filesystem::path path(name);
     if (path.is_relative()) path = std::filesystem::path(input_.baseDirectory) / path;
     std::optional<std::string> bytes = ReadWholeFile(path.string());

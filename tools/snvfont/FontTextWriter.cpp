@@ -106,7 +106,9 @@ void DumpChildren(const ChunkNode& node, ChunkId nodeId, int depth, std::string&
   for (size_t i = 0; i < node.ChildCount(); ++i) {
     const ChunkNode& child = *node.Child(i);
     out += Indent(depth) + FormatId(child.Id()) + " ";
-    if (child.IsContainer()) {
+    if (child.IsContainer() && child.ChildCount() == 0 && child.StrayBytes().empty()) {
+      out += "{ }\n";
+    } else if (child.IsContainer()) {
       out += "{\n";
       DumpChildren(child, child.Id(), depth + 1, out);
       out += Indent(depth) + "}\n";
