@@ -183,10 +183,19 @@ void CheckSpeakArguments(Checks& checks, ISpTTSEngine* engine) {
 }
 
 void CheckAbort(Checks& checks, ISpTTSEngine* engine) {
+  // Forty sentences, each followed by a bookmark: the bookmarks are the
+  // events that reach the site whatever the voice.
   std::vector<std::wstring> texts;
-  for (int i = 0; i < 40; ++i) texts.push_back(L"Das ist Satz Nummer " + std::to_wstring(i) + L".");
+  std::vector<std::wstring> marks;
+  for (int i = 0; i < 40; ++i) {
+    texts.push_back(L"Das ist Satz Nummer " + std::to_wstring(i) + L".");
+    marks.push_back(L"Satz " + std::to_wstring(i));
+  }
   std::vector<SPVTEXTFRAG> fragments;
-  for (const std::wstring& text : texts) fragments.push_back(SpeakFragment(text.c_str()));
+  for (size_t i = 0; i < texts.size(); ++i) {
+    fragments.push_back(SpeakFragment(texts[i].c_str()));
+    fragments.push_back(BookmarkFragment(marks[i].c_str()));
+  }
   for (size_t i = 0; i + 1 < fragments.size(); ++i) fragments[i].pNext = &fragments[i + 1];
 
   // Asked to abort at once: nothing reaches the site.
