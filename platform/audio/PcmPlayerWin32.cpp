@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/audio/PcmPlayer.h"
+#include "platform/win32/PcmWaveFormat.h"
 
 namespace platform {
 
@@ -95,13 +96,7 @@ bool PcmPlayer::Open(uint32_t sampleRate, uint16_t bitsPerSample, uint16_t chann
     problem = "no sound output (no event)";
     return false;
   }
-  WAVEFORMATEX format{};
-  format.wFormatTag = WAVE_FORMAT_PCM;
-  format.nChannels = channels;
-  format.nSamplesPerSec = sampleRate;
-  format.wBitsPerSample = bitsPerSample;
-  format.nBlockAlign = static_cast<WORD>(channels * (bitsPerSample / 8));
-  format.nAvgBytesPerSec = sampleRate * format.nBlockAlign;
+  WAVEFORMATEX format = win32::PcmWaveFormat(sampleRate, bitsPerSample, channels);
   MMRESULT result = waveOutOpen(&device->wave, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(device->doneEvent), 0,
                                 CALLBACK_EVENT);
   if (result != MMSYSERR_NOERROR) {

@@ -3,21 +3,15 @@
 
 #include <cstdint>
 
+#include "platform/win32/PcmWaveFormat.h"
+
 namespace platform {
 
 // Opens the wave mapper with the format and closes it at once. Only a
 // refused format says no: without a device, or with a busy one, the format
 // counts as playable.
 bool SystemAcceptsFormat(uint32_t sampleRate, uint16_t bitsPerSample, uint16_t channels) {
-  WAVEFORMATEX format{};
-  format.wFormatTag = WAVE_FORMAT_PCM;
-  format.nChannels = channels;
-  format.nSamplesPerSec = sampleRate;
-  format.wBitsPerSample = bitsPerSample;
-  format.nBlockAlign = static_cast<WORD>(channels * (bitsPerSample / 8));
-  format.nAvgBytesPerSec = sampleRate * (bitsPerSample / 8) * channels;
-  format.cbSize = 0;
-
+  WAVEFORMATEX format = win32::PcmWaveFormat(sampleRate, bitsPerSample, channels);
   HWAVEOUT device = nullptr;
   MMRESULT result = waveOutOpen(&device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL);
   if (result == WAVERR_BADFORMAT) return false;

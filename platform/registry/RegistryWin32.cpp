@@ -53,6 +53,8 @@ std::string Join(const std::string& path, std::string_view name) {
 }  // namespace
 
 struct Key::Handle {
+  Handle(Root keyRoot, std::string keyPath, HKEY systemKey) : root(keyRoot), path(std::move(keyPath)), key(systemKey) {}
+
   Root root = Root::CurrentUser;
   std::string path;
   HKEY key = nullptr;
@@ -92,10 +94,7 @@ long Key::Open(Root root, std::string_view path) {
   // Keys the user may only read are opened for reading.
   if (result == ERROR_ACCESS_DENIED) result = RegOpenKeyExW(SystemRoot(root), wide.c_str(), 0, KEY_READ | kView, &key);
   if (result != ERROR_SUCCESS) return Note(result, root, text);
-  handle_ = std::make_unique<Handle>();
-  handle_->root = root;
-  handle_->path = std::move(text);
-  handle_->key = key;
+  handle_ = std::make_unique<Handle>(root, std::move(text), key);
   return Note(kSuccess, root, handle_->path);
 }
 
@@ -107,10 +106,7 @@ long Key::Create(Root root, std::string_view path) {
   LONG result = RegCreateKeyExW(SystemRoot(root), wide.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                 KEY_READ | KEY_WRITE | DELETE | kView, nullptr, &key, nullptr);
   if (result != ERROR_SUCCESS) return Note(result, root, text);
-  handle_ = std::make_unique<Handle>();
-  handle_->root = root;
-  handle_->path = std::move(text);
-  handle_->key = key;
+  handle_ = std::make_unique<Handle>(root, std::move(text), key);
   return Note(kSuccess, root, handle_->path);
 }
 
