@@ -53,7 +53,8 @@ int ReadComponent(ChunkNode& chunk, Component& out) {
   return 1;
 }
 
-ComponentList::ComponentList(ChunkId id, ApplyHook apply) : id_(id), apply_(std::move(apply)) {}
+ComponentList::ComponentList(ChunkId id, ApplyHook apply, AfterRelease afterRelease)
+    : id_(id), apply_(std::move(apply)), afterRelease_(afterRelease) {}
 
 size_t ComponentList::IndexOf(const Uuid& uuid) const {
   for (size_t i = 0; i < items_.size(); ++i)
@@ -112,8 +113,10 @@ int ComponentList::SelectVoice(Base& module, const CatalogueEntry& entry) {
 int ComponentList::ReleaseVoice(Base& module, const CatalogueEntry& entry) {
   const Component* current = Current();
   if (current == nullptr || current->uuid != entry.uuid) return module.Base::ReleaseVoice(entry);
-  items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(current_));
-  SetCurrent(NoCurrent);
+  size_t released = current_;
+  items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(released));
+  bool next = afterRelease_ == AfterRelease::NextCurrent && !items_.empty();
+  SetCurrent(next ? released % items_.size() : NoCurrent);
   return 1;
 }
 

@@ -53,7 +53,11 @@ class ComponentList {
   // a module applies its data.
   using ApplyHook = std::function<void(const Component* current)>;
 
-  explicit ComponentList(ChunkId id, ApplyHook apply = {});
+  // What becomes current when the current component is released: nothing,
+  // or the one after it (the list read as a ring; nothing once it is empty).
+  enum class AfterRelease { NoneCurrent, NextCurrent };
+
+  explicit ComponentList(ChunkId id, ApplyHook apply = {}, AfterRelease afterRelease = AfterRelease::NoneCurrent);
 
   ChunkId Id() const { return id_; }
   void SetApplyHook(ApplyHook apply) { apply_ = std::move(apply); }
@@ -67,8 +71,9 @@ class ComponentList {
   // The entry's component, when held, becomes current: 1; otherwise the
   // module's next is asked.
   int SelectVoice(Base& module, const CatalogueEntry& entry);
-  // Drops the entry's component when it is the current one: 1; otherwise
-  // the module's next is asked.
+  // Drops the entry's component when it is the current one (what becomes
+  // current then is the list's AfterRelease): 1; otherwise the module's next
+  // is asked.
   int ReleaseVoice(Base& module, const CatalogueEntry& entry);
   // 2 when the entry's component is held, 3 when it is also current;
   // otherwise the module's next is asked.
@@ -92,6 +97,7 @@ class ComponentList {
 
   ChunkId id_;
   ApplyHook apply_;
+  AfterRelease afterRelease_;
   std::vector<std::unique_ptr<Component>> items_;
   size_t current_ = NoCurrent;
 };

@@ -28,7 +28,8 @@ class IntonationBase : public Base {
   // Makes the current component's intonation tables the module's.
   void Apply(const Component* current);
 
-  ComponentList components_{ChunkIdINTO, [this](const Component* current) { Apply(current); }};
+  ComponentList components_{ChunkIdINTO, [this](const Component* current) { Apply(current); },
+                            ComponentList::AfterRelease::NextCurrent};
 };
 
 }  // namespace snv

@@ -30,7 +30,8 @@ bool HasRuleText(ChunkNode& chunk) {
 }  // namespace
 
 PreParserBase::PreParserBase(Base* prev)
-    : UpstreamTextBase(prev), components_(ChunkIdPREP, [this](const Component* current) { Apply(current); }) {}
+    : UpstreamTextBase(prev), components_(ChunkIdPREP, [this](const Component* current) { Apply(current); },
+                  ComponentList::AfterRelease::NextCurrent) {}
 
 PreParserBase::~PreParserBase() = default;
 

@@ -166,5 +166,43 @@ TEST(ComponentListHook, IsCalledWithEachNewCurrentComponent) {
   EXPECT_EQ(applied, (std::vector<std::string>{"1", "2", "1", "none"}));
 }
 
+// PreParserBase and IntonationBase make the next component current when the
+// current one is released (the list read as a ring); the others leave none.
+TEST(ComponentListRelease, WhatBecomesCurrentAfterwards) {
+  struct Case {
+    const char* what;
+    ComponentList::AfterRelease policy;
+    int held;          // components 1..held are taken in order
+    int current;       // this one is made current and then released
+    int expectedNext;  // 0: none current
+  };
+  const Case cases[] = {
+      {"none current", ComponentList::AfterRelease::NoneCurrent, 3, 2, 0},
+      {"the next one", ComponentList::AfterRelease::NextCurrent, 3, 2, 3},
+      {"after the last comes the first", ComponentList::AfterRelease::NextCurrent, 3, 3, 1},
+      {"the only one leaves none", ComponentList::AfterRelease::NextCurrent, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    PhonFXBase head(nullptr);
+    ComponentList list(PHFX, {}, c.policy);
+    std::vector<std::unique_ptr<ChunkNode>> chunks;
+    for (int i = 1; i <= c.held; ++i) {
+      chunks.push_back(MakeChunk(ChunkShape{.what = "", .taken = 1}, MakeTestUuid(i)));
+      list.Take(*chunks.back());
+    }
+    ASSERT_TRUE(list.MakeCurrent(MakeTestUuid(c.current))) << c.what;
+    CatalogueEntry entry;
+    entry.uuid = MakeTestUuid(c.current);
+    EXPECT_EQ(list.ReleaseVoice(head, entry), 1) << c.what;
+    EXPECT_EQ(list.Count(), static_cast<size_t>(c.held - 1)) << c.what;
+    if (c.expectedNext == 0) {
+      EXPECT_EQ(list.Current(), nullptr) << c.what;
+    } else {
+      ASSERT_NE(list.Current(), nullptr) << c.what;
+      EXPECT_EQ(list.Current()->uuid, MakeTestUuid(c.expectedNext)) << c.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace snv
