@@ -8,6 +8,7 @@
 
 #include "engine/framework/Stream.h"
 #include "platform/debug/DebugOutput.h"
+#include "platform/file/FilePath.h"
 
 namespace snv {
 
@@ -141,7 +142,7 @@ void DebugOut(int level, const char* format, ...) {
 }
 
 bool TraceStart(const std::string& path, int level, uint32_t mask) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::FILE* file = platform::OpenFile(path, "wb");
   if (file == nullptr) return false;
   TraceState& s = State();
   {
