@@ -147,38 +147,6 @@ long Key::QueryValue(std::string_view name, uint32_t& type, std::string& bytes) 
   return Note(kSuccess, handle_->root, handle_->path);
 }
 
-long Key::QueryString(std::string_view name, std::string& value) const {
-  uint32_t type = 0;
-  std::string bytes;
-  if (long result = QueryValue(name, type, bytes); result != kSuccess) return result;
-  if (type != kTypeString && type != kTypeExpandString) return kUnsupportedType;
-  while (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
-  value = std::move(bytes);
-  return kSuccess;
-}
-
-long Key::QueryString(std::string_view name, char* buffer, uint32_t* size) const {
-  if (size == nullptr) return kInvalidParameter;
-  std::string value;
-  if (long result = QueryString(name, value); result != kSuccess) return result;
-  uint32_t needed = static_cast<uint32_t>(value.size() + 1);
-  uint32_t available = *size;
-  *size = needed;
-  if (buffer == nullptr) return kSuccess;
-  if (available < needed) return kMoreData;
-  std::memcpy(buffer, value.c_str(), needed);
-  return kSuccess;
-}
-
-long Key::QueryDword(std::string_view name, uint32_t& value) const {
-  uint32_t type = 0;
-  std::string bytes;
-  if (long result = QueryValue(name, type, bytes); result != kSuccess) return result;
-  if (type != kTypeDword || bytes.size() != 4) return kUnsupportedType;
-  std::memcpy(&value, bytes.data(), 4);
-  return kSuccess;
-}
-
 long Key::SetValue(std::string_view name, uint32_t type, std::string_view bytes) {
   if (!handle_) return kInvalidHandle;
   std::wstring wide = Wide(name);
@@ -193,14 +161,6 @@ long Key::SetValue(std::string_view name, uint32_t type, std::string_view bytes)
   LONG result = RegSetValueExW(handle_->key, wide.c_str(), 0, type, reinterpret_cast<const BYTE*>(stored.data()),
                                static_cast<DWORD>(stored.size()));
   return Note(result, handle_->root, Join(handle_->path, name));
-}
-
-long Key::SetString(std::string_view name, std::string_view value) { return SetValue(name, kTypeString, value); }
-
-long Key::SetDword(std::string_view name, uint32_t value) {
-  char bytes[4];
-  std::memcpy(bytes, &value, 4);
-  return SetValue(name, kTypeDword, std::string_view(bytes, 4));
 }
 
 long Key::DeleteValue(std::string_view name) {
