@@ -11,7 +11,7 @@ namespace snv {
 namespace {
 
 // The formats tried, best first, when the caller asks for none.
-constexpr AudioFormatChoice PreferredFormats[] = {
+constexpr rec::Format PreferredFormats[] = {
     {44100, 16, 2}, {44100, 16, 1}, {22050, 16, 2}, {22050, 16, 1}, {11025, 16, 2}, {11025, 16, 1},
     {44100, 8, 2},  {44100, 8, 1},  {22050, 8, 2},  {22050, 8, 1},  {11025, 8, 2},  {11025, 8, 1},
 };
@@ -46,13 +46,13 @@ bool MainBase::Reset() {
 
 int MainBase::SetAudioFormat(uint32_t sampleRate, uint8_t bitsPerSample, uint8_t channels, int force) {
   bool complete = sampleRate != 0 && bitsPerSample != 0 && channels != 0;
-  AudioFormatChoice chosen{44100, 16, 2};
+  rec::Format chosen{44100, 16, 2};
   bool accepted = true;
   if (complete && (force != 0 || platform::IsFormatSupported(sampleRate, bitsPerSample, channels))) {
     chosen = {sampleRate, bitsPerSample, channels};
   } else {
     accepted = false;
-    for (const AudioFormatChoice& format : PreferredFormats) {
+    for (const rec::Format& format : PreferredFormats) {
       if (platform::IsFormatSupported(format.sampleRate, format.bitsPerSample, format.channels)) {
         chosen = format;
         accepted = true;

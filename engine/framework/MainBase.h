@@ -6,6 +6,7 @@
 
 #include "engine/framework/Base.h"
 #include "engine/framework/FontCatalogue.h"
+#include "engine/framework/Records.h"
 #include "engine/prosody/IntonationBase.h"
 #include "engine/prosody/Phon2MSegBase.h"
 #include "engine/sapi/AudioOutBase.h"
@@ -23,12 +24,6 @@
 // callback at the chain's end.
 
 namespace snv {
-
-struct AudioFormatChoice {
-  uint32_t sampleRate;
-  uint8_t bitsPerSample;
-  uint8_t channels;
-};
 
 class MainBase : public Base {
  public:
@@ -52,7 +47,7 @@ class MainBase : public Base {
   // Chooses the output format (forced, tested, or the first the device
   // accepts) and sends it down the chain in an AudioFormat record.
   int SetAudioFormat(uint32_t sampleRate, uint8_t bitsPerSample, uint8_t channels, int force);
-  const AudioFormatChoice& CurrentAudioFormat() const { return audioFormat_; }
+  const rec::Format& CurrentAudioFormat() const { return audioFormat_; }
 
   void SetOutputCallback(OutputCallback callback, void* user);
 
@@ -104,7 +99,7 @@ class MainBase : public Base {
 
   FontCatalogue fonts_;
   std::atomic<uint32_t> engineFlags_{0};
-  AudioFormatChoice audioFormat_{44100, 16, 2};
+  rec::Format audioFormat_{44100, 16, 2};
 };
 
 }  // namespace snv

@@ -99,6 +99,8 @@ struct Format {
   uint32_t sampleRate = 0;
   uint8_t bitsPerSample = 0;
   uint8_t channels = 0;
+
+  friend bool operator==(const Format&, const Format&) = default;
 };
 
 struct Viseme {

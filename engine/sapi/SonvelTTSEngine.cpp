@@ -102,7 +102,7 @@ HRESULT SonvelTTSEngine::Initialize() {
 
   engine_->SetAudioFormat(0, 0, 0, 0);
 
-  format_ = OutputFormat{};
+  format_ = rec::Format{};
   prosody_ = FragmentUnits::Prosody{};
   events_ = EventState{};
   return S_OK;
@@ -332,11 +332,9 @@ HRESULT SonvelTTSEngine::GetOutputFormat(const GUID*, const WAVEFORMATEX*, GUID*
 }
 
 void SonvelTTSEngine::AnnounceFormat(const WAVEFORMATEX& wave) {
-  OutputFormat announced{wave.nSamplesPerSec, static_cast<uint8_t>(wave.wBitsPerSample),
-                         static_cast<uint8_t>(wave.nChannels)};
-  if (announced.sampleRate == format_.sampleRate && announced.bitsPerSample == format_.bitsPerSample &&
-      announced.channels == format_.channels)
-    return;
+  rec::Format announced{wave.nSamplesPerSec, static_cast<uint8_t>(wave.wBitsPerSample),
+                        static_cast<uint8_t>(wave.nChannels)};
+  if (announced == format_) return;
   format_ = announced;
   // One unit with the AudioFormat record, forced to this format. No Reset:
   // while aborted from an earlier Speak the engine drops the unit.

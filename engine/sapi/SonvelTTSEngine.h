@@ -55,12 +55,6 @@ class SonvelTTSEngine final : public ISpTTSEngine, public ISpObjectWithToken {
     SonvelTTSEngine& owner_;
   };
 
-  struct OutputFormat {
-    uint32_t sampleRate = 0;
-    uint8_t bitsPerSample = 0;
-    uint8_t channels = 0;
-  };
-
   // What the worker has delivered during the current Speak.
   struct EventState {
     uint64_t audioBytesWritten = 0;
@@ -140,7 +134,7 @@ class SonvelTTSEngine final : public ISpTTSEngine, public ISpObjectWithToken {
   std::unique_ptr<OutputRing> ring_;
   std::unique_ptr<MainBase> engine_;
   std::string dataDirectory_;
-  OutputFormat format_;
+  rec::Format format_;
   FragmentUnits::Prosody prosody_;
   EventState events_;
   std::atomic<bool> inputFinished_{false};
