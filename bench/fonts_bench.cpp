@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "engine/framework/Container.h"
-#include "engine/framework/FontScanner.h"
-#include "engine/framework/FontWriter.h"
+#include "engine/fonts/Container.h"
+#include "engine/fonts/FontScanner.h"
+#include "engine/fonts/FontWriter.h"
 
 namespace snv {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/framework/ChunkNode.h"
-#include "engine/framework/FontWriter.h"
+#include "engine/fonts/ChunkNode.h"
+#include "engine/fonts/FontWriter.h"
 #include "engine/framework/Records.h"
 #include "engine/framework/TextReference.h"
 #include "engine/text/ExceptionDictionary.h"

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/framework/Container.h"
-#include "engine/framework/ContainerWriter.h"
-#include "engine/framework/FontReadings.h"
+#include "engine/fonts/Container.h"
+#include "engine/fonts/ContainerWriter.h"
+#include "engine/fonts/FontReadings.h"
 #include "tools/snvfont/FontText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

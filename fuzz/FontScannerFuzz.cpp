@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/framework/Catalogue.h"
-#include "engine/framework/ContainerSource.h"
-#include "engine/framework/FontReadings.h"
-#include "engine/framework/FontScanner.h"
+#include "engine/fonts/ContainerSource.h"
+#include "engine/fonts/FontReadings.h"
+#include "engine/fonts/FontScanner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<snv::CatalogueEntry> entries;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/framework/Container.h"
+#include "engine/fonts/Container.h"
 #include "tools/snvfont/FontText.h"
 #include "tools/snvfont/PayloadCompiler.h"
 

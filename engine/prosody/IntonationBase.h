@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/framework/Base.h"
-#include "engine/framework/Component.h"
+#include "engine/fonts/Component.h"
 
 namespace snv {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/framework/MainBase.h"
+#include "engine/chain/MainBase.h"
 #include "engine/framework/Records.h"
 #include "engine/framework/Stream.h"
 #include "engine/framework/Unit.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/framework/Catalogue.h"
-#include "engine/framework/MainBase.h"
+#include "engine/chain/MainBase.h"
 #include "engine/sapi/FragmentUnits.h"
 #include "engine/sapi/OutputRing.h"
 #include "platform/sapi/SapiInterfaces.h"

@@ -1,6 +1,6 @@
 #include "engine/sapi/TokenVoice.h"
 
-#include "engine/framework/MainBase.h"
+#include "engine/chain/MainBase.h"
 #include "platform/com/TaskMemory.h"
 
 namespace snv {

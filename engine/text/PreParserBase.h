@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/framework/Base.h"
-#include "engine/framework/Component.h"
+#include "engine/fonts/Component.h"
 #include "engine/framework/Stream.h"
 #include "engine/framework/TextReference.h"
 #include "engine/framework/Unit.h"

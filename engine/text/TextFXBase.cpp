@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "engine/framework/ChunkNode.h"
+#include "engine/fonts/ChunkNode.h"
 #include "engine/framework/DataDumps.h"
 #include "engine/framework/Records.h"
 #include "engine/framework/Status.h"

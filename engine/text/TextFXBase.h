@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/framework/Base.h"
-#include "engine/framework/Component.h"
+#include "engine/fonts/Component.h"
 #include "engine/text/RuleEngine.h"
 
 namespace snv {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/framework/ChunkNode.h"
-#include "engine/framework/Component.h"
-#include "engine/framework/FontWriter.h"
+#include "engine/fonts/ChunkNode.h"
+#include "engine/fonts/Component.h"
+#include "engine/fonts/FontWriter.h"
 #include "engine/prosody/IntonationBase.h"
 #include "engine/signal/AudioFXBase.h"
 #include "engine/text/PhonFXBase.h"

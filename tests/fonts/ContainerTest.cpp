@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/framework/Container.h"
-#include "engine/framework/ContainerWriter.h"
-#include "engine/framework/FontWriter.h"
+#include "engine/fonts/Container.h"
+#include "engine/fonts/ContainerWriter.h"
+#include "engine/fonts/FontWriter.h"
 #include "engine/framework/Status.h"
 #include "tests/fonts/RawBytes.h"
 

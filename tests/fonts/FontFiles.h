@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/framework/FontWriter.h"
+#include "engine/fonts/FontWriter.h"
 
 // A fresh directory per test for font files written with FontWriter.
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/framework/Component.h"
-#include "engine/framework/FontReadings.h"
-#include "engine/framework/FontWriter.h"
+#include "engine/fonts/Component.h"
+#include "engine/fonts/FontReadings.h"
+#include "engine/fonts/FontWriter.h"
 #include "tests/fonts/RawBytes.h"
 
 namespace snv {

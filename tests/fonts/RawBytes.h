@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/framework/ByteOrder.h"
-#include "engine/framework/FontWriter.h"
+#include "engine/fonts/FontWriter.h"
 
 // Hand-made container bytes for the cases a correct writer never produces:
 // damaged ids, lengths beyond their parent, stray bytes.

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/framework/Container.h"
-#include "engine/framework/FontWriter.h"
-#include "engine/framework/MainBase.h"
+#include "engine/fonts/Container.h"
+#include "engine/fonts/FontWriter.h"
+#include "engine/chain/MainBase.h"
 #include "engine/signal/AudioFXBase.h"
 #include "tests/fonts/FontFiles.h"
 #include "tests/fonts/RawBytes.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/framework/Component.h"
-#include "engine/framework/MainBase.h"
+#include "engine/fonts/Component.h"
+#include "engine/chain/MainBase.h"
 #include "engine/prosody/IntonationBase.h"
 #include "engine/signal/AudioFXBase.h"
 #include "engine/text/PhonFXBase.h"

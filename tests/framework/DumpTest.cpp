@@ -3,7 +3,7 @@
 #include <regex>
 #include <string>
 
-#include "engine/framework/MainBase.h"
+#include "engine/chain/MainBase.h"
 #include "engine/framework/Records.h"
 #include "engine/framework/TextReference.h"
 #include "engine/framework/Trace.h"

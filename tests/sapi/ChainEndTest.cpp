@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/framework/MainBase.h"
+#include "engine/chain/MainBase.h"
 #include "engine/framework/Records.h"
 #include "engine/framework/TextReference.h"
 #include "engine/signal/MSeg2AudioBase.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/framework/FontWriter.h"
+#include "engine/fonts/FontWriter.h"
 #include "engine/sapi/EngineDataDirectory.h"
 #include "platform/registry/Registry.h"
 #include "tests/sapi/EngineFixture.h"

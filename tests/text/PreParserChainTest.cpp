@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/framework/MainBase.h"
+#include "engine/chain/MainBase.h"
 #include "engine/framework/Trace.h"
 #include "tests/text/PreParserFixture.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/framework/Base.h"
-#include "engine/framework/ChunkNode.h"
-#include "engine/framework/FontWriter.h"
+#include "engine/fonts/ChunkNode.h"
+#include "engine/fonts/FontWriter.h"
 #include "engine/framework/Records.h"
 #include "engine/framework/TextReference.h"
 #include "engine/framework/Unit.h"

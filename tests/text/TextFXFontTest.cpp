@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/framework/FontWriter.h"
-#include "engine/framework/MainBase.h"
+#include "engine/fonts/FontWriter.h"
+#include "engine/chain/MainBase.h"
 #include "engine/framework/Records.h"
 #include "engine/framework/TextReference.h"
 #include "engine/framework/Trace.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/framework/ChunkNode.h"
-#include "engine/framework/Component.h"
-#include "engine/framework/FontWriter.h"
+#include "engine/fonts/ChunkNode.h"
+#include "engine/fonts/Component.h"
+#include "engine/fonts/FontWriter.h"
 #include "engine/framework/Trace.h"
 #include "engine/text/ExceptionDictionary.h"
 #include "engine/text/InterpreterBase.h"

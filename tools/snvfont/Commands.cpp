@@ -5,8 +5,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "engine/framework/Container.h"
-#include "engine/framework/FontScanner.h"
+#include "engine/fonts/Container.h"
+#include "engine/fonts/FontScanner.h"
 #include "tools/snvfont/FontInfo.h"
 #include "tools/snvfont/FontText.h"
 #include "tools/snvfont/OutputFile.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/framework/Container.h"
+#include "engine/fonts/Container.h"
 
 // The commands of snvfont, one table entry each. A command gets its
 // arguments after the command name and returns the exit status; it may

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "engine/framework/ByteOrder.h"
-#include "engine/framework/Component.h"
-#include "engine/framework/FontCatalogue.h"
-#include "engine/framework/FontReadings.h"
+#include "engine/fonts/Component.h"
+#include "engine/fonts/FontCatalogue.h"
+#include "engine/fonts/FontReadings.h"
 #include "tools/snvfont/TextEscapes.h"
 
 namespace snvfont {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/framework/Container.h"
-#include "engine/framework/FontScanner.h"
+#include "engine/fonts/Container.h"
+#include "engine/fonts/FontScanner.h"
 
 namespace snvfont {
 

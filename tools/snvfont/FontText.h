@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/framework/Container.h"
+#include "engine/fonts/Container.h"
 
 // The font text form: a container file as readable text, one chunk per line
 // or block, containers nested in braces, leaves in the most readable form

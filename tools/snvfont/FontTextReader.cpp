@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/framework/ByteOrder.h"
-#include "engine/framework/ContainerWriter.h"
+#include "engine/fonts/ContainerWriter.h"
 #include "engine/framework/Status.h"
 #include "engine/framework/Uuid.h"
 #include "tools/snvfont/FontText.h"

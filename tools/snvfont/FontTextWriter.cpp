@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "engine/framework/ByteOrder.h"
-#include "engine/framework/Component.h"
+#include "engine/fonts/Component.h"
 #include "engine/framework/Uuid.h"
 #include "tools/snvfont/FontText.h"
 #include "tools/snvfont/PayloadCompiler.h"

@@ -1,7 +1,7 @@
 #include "tools/sonvel/Catalogue.h"
 
-#include "engine/framework/FontCatalogue.h"
-#include "engine/framework/MainBase.h"
+#include "engine/fonts/FontCatalogue.h"
+#include "engine/chain/MainBase.h"
 #include "engine/sapi/EngineDataDirectory.h"
 
 namespace sonvel {

@@ -1,12 +1,12 @@
-#include "engine/framework/FontScanner.h"
+#include "engine/fonts/FontScanner.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "engine/framework/ByteOrder.h"
-#include "engine/framework/Component.h"
-#include "engine/framework/Container.h"
-#include "engine/framework/ContainerHeader.h"
+#include "engine/fonts/Component.h"
+#include "engine/fonts/Container.h"
+#include "engine/fonts/ContainerHeader.h"
 
 namespace snv {
 

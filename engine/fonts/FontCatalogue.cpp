@@ -1,4 +1,4 @@
-#include "engine/framework/FontCatalogue.h"
+#include "engine/fonts/FontCatalogue.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
-#include "engine/framework/FontReadings.h"
+#include "engine/fonts/FontReadings.h"
 
 #include <cstring>
 
 #include "engine/framework/ByteOrder.h"
-#include "engine/framework/ChunkNode.h"
-#include "engine/framework/Component.h"
-#include "engine/framework/Container.h"
-#include "engine/framework/FontWriter.h"
+#include "engine/fonts/ChunkNode.h"
+#include "engine/fonts/Component.h"
+#include "engine/fonts/Container.h"
+#include "engine/fonts/FontWriter.h"
 
 namespace snv {
 

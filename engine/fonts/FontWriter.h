@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/framework/Catalogue.h"
-#include "engine/framework/ChunkNode.h"
-#include "engine/framework/ContainerHeader.h"
+#include "engine/fonts/ChunkNode.h"
+#include "engine/fonts/ContainerHeader.h"
 #include "engine/framework/Uuid.h"
 
 // Building speech fonts in code: a chunk tree with typed leaves, written as

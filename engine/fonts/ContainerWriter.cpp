@@ -1,4 +1,4 @@
-#include "engine/framework/ContainerWriter.h"
+#include "engine/fonts/ContainerWriter.h"
 
 #include <cstdio>
 

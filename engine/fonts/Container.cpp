@@ -1,9 +1,9 @@
-#include "engine/framework/Container.h"
+#include "engine/fonts/Container.h"
 
 #include <new>
 
 #include "engine/framework/ByteOrder.h"
-#include "engine/framework/ContainerWriter.h"
+#include "engine/fonts/ContainerWriter.h"
 #include "engine/framework/Status.h"
 
 namespace snv {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/framework/Catalogue.h"
-#include "engine/framework/ChunkNode.h"
-#include "engine/framework/FontScanner.h"
+#include "engine/fonts/ChunkNode.h"
+#include "engine/fonts/FontScanner.h"
 
 // The engine's speech fonts: the font files in the order they were scanned,
 // each with its components, and the catalogue of components over all files

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/framework/ChunkNode.h"
-#include "engine/framework/ContainerHeader.h"
+#include "engine/fonts/ChunkNode.h"
+#include "engine/fonts/ContainerHeader.h"
 
 // Writing a chunk tree as a container file: the header, then each child of
 // the root as id, size and payload. A leaf's size is its data length, a

@@ -1,10 +1,10 @@
-#include "engine/framework/FontWriter.h"
+#include "engine/fonts/FontWriter.h"
 
 #include <cstring>
 
 #include "engine/framework/ByteOrder.h"
-#include "engine/framework/Component.h"
-#include "engine/framework/ContainerWriter.h"
+#include "engine/fonts/Component.h"
+#include "engine/fonts/ContainerWriter.h"
 
 namespace snv {
 

@@ -1,10 +1,10 @@
-#include "engine/framework/Component.h"
+#include "engine/fonts/Component.h"
 
 #include <cstring>
 #include <new>
 
 #include "engine/framework/Base.h"
-#include "engine/framework/ChunkNode.h"
+#include "engine/fonts/ChunkNode.h"
 #include "engine/framework/Status.h"
 
 namespace snv {

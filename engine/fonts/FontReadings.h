@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/framework/ContainerHeader.h"
-#include "engine/framework/ContainerSource.h"
+#include "engine/fonts/ContainerHeader.h"
+#include "engine/fonts/ContainerSource.h"
 #include "engine/framework/Uuid.h"
 
 // How the programs outside the engine read a speech font: the font manager

@@ -1,4 +1,4 @@
-#include "engine/framework/MainBase.h"
+#include "engine/chain/MainBase.h"
 
 #include "engine/framework/DataDumps.h"
 #include "engine/framework/Records.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/framework/Catalogue.h"
-#include "engine/framework/ContainerSource.h"
+#include "engine/fonts/ContainerSource.h"
 
 // The sequential scan of a font file for its components: reads each level
 // of chunks in file order, takes "UUID", "NAME", "ALIA" and "FLAG" and seeks

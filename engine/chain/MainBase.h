@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/framework/Base.h"
-#include "engine/framework/FontCatalogue.h"
+#include "engine/fonts/FontCatalogue.h"
 #include "engine/framework/Records.h"
 #include "engine/prosody/IntonationBase.h"
 #include "engine/prosody/Phon2MSegBase.h"

@@ -1,4 +1,4 @@
-#include "engine/framework/ChunkNode.h"
+#include "engine/fonts/ChunkNode.h"
 
 #include <cstring>
 

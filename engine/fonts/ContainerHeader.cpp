@@ -1,4 +1,4 @@
-#include "engine/framework/ContainerHeader.h"
+#include "engine/fonts/ContainerHeader.h"
 
 #include <cstdio>
 #include <cstring>

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/framework/ChunkNode.h"
-#include "engine/framework/ContainerHeader.h"
-#include "engine/framework/ContainerSource.h"
+#include "engine/fonts/ChunkNode.h"
+#include "engine/fonts/ContainerHeader.h"
+#include "engine/fonts/ContainerSource.h"
 
 // An open container file: the header and the tree of chunks of its body.
 // The reader trusts no length it reads: every chunk must fit what remains

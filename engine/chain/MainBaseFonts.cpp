@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "engine/framework/ByteOrder.h"
-#include "engine/framework/ChunkNode.h"
-#include "engine/framework/Component.h"
-#include "engine/framework/Container.h"
-#include "engine/framework/FontScanner.h"
-#include "engine/framework/MainBase.h"
+#include "engine/fonts/ChunkNode.h"
+#include "engine/fonts/Component.h"
+#include "engine/fonts/Container.h"
+#include "engine/fonts/FontScanner.h"
+#include "engine/chain/MainBase.h"
 #include "engine/framework/Trace.h"
 #include "platform/file/FilePath.h"
 #include "engine/framework/Uuid.h"

@@ -1,4 +1,4 @@
-#include "engine/framework/ContainerSource.h"
+#include "engine/fonts/ContainerSource.h"
 
 #include <cstring>
 
