@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "engine/framework/Status.h"
+
 namespace snv {
 
 namespace {
@@ -22,6 +24,16 @@ CMSegObject::~CMSegObject() = default;
 const ClassRecord* CMSegObject::GetClassRecord() const { return &classRecord; }
 
 void CMSegObject::Destroy() { delete this; }
+
+int CMSegObject::Load(ChunkNode&) {
+  lastStatus = StatusBadData;
+  return 0;
+}
+
+int CMSegObject::Store(ChunkNode&) {
+  lastStatus = StatusBadData;
+  return 0;
+}
 
 CMSegObject* CreateObject(const ClassRecord* record) {
   if (record == nullptr || record->factory == nullptr) return nullptr;

@@ -12,6 +12,7 @@
 
 namespace snv {
 
+class ChunkNode;
 class CMSegObject;
 
 struct ClassRecord {
@@ -36,6 +37,11 @@ class CMSegObject {
 
   virtual const ClassRecord* GetClassRecord() const;
   virtual void Destroy();
+  // Every model reads itself from its chunk (the chunk's children) and
+  // writes itself back into an empty chunk: 1 on success, 0 with the reason
+  // in lastStatus. The root has no data: both fail with StatusBadData.
+  virtual int Load(ChunkNode& chunk);
+  virtual int Store(ChunkNode& chunk);
 
   bool IsKindOf(std::string_view className) const { return snv::IsKindOf(GetClassRecord(), className); }
 
