@@ -1,5 +1,6 @@
 #include "tools/snvfont/PayloadCompiler.h"
 
+#include "tools/snvfont/PoolForm.h"
 #include "tools/snvfont/RuleSource.h"
 
 namespace snvfont {
@@ -10,6 +11,13 @@ namespace {
 std::vector<PayloadCompiler> BuiltinCompilers() {
   return {
       RuleSourceCompiler(),
+  };
+}
+
+// The typed forms of whole chunks, one line each.
+std::vector<ChunkForm> BuiltinChunkForms() {
+  return {
+      PoolChunkForm(),
   };
 }
 
@@ -34,6 +42,24 @@ const PayloadCompiler* PayloadCompilerFor(snv::ChunkId leaf, snv::ChunkId compon
   for (const PayloadCompiler& compiler : Registry())
     for (const LeafContext& context : compiler.contexts)
       if (context.leaf == leaf && context.component == component) return &compiler;
+  return nullptr;
+}
+
+const std::vector<ChunkForm>& ChunkForms() {
+  static const std::vector<ChunkForm> forms = BuiltinChunkForms();
+  return forms;
+}
+
+const ChunkForm* FindChunkForm(const std::string& name) {
+  for (const ChunkForm& form : ChunkForms())
+    if (form.name == name) return &form;
+  return nullptr;
+}
+
+const ChunkForm* ChunkFormFor(snv::ChunkId container, snv::ChunkId parent) {
+  for (const ChunkForm& form : ChunkForms())
+    for (const LeafContext& context : form.contexts)
+      if (context.leaf == container && context.component == parent) return &form;
   return nullptr;
 }
 
