@@ -243,7 +243,9 @@ TEST(PoolSourceTest, APoolWithoutASourceFormIsDumpedAsChunks) {
   EXPECT_EQ(pool->Defaults().intonation, 100);
   snvfont::FontTextDump dump = snvfont::DumpFontTextWithFiles(*Load(file), "x");
   EXPECT_TRUE(dump.files.empty());
-  EXPECT_NE(dump.text.find("MSEG {\n"), std::string::npos);
+  EXPECT_NE(dump.text.find("# not in pool form: it would not build back into the same bytes\nMSEG {\n"),
+            std::string::npos)
+      << dump.text;
   EXPECT_EQ(Build(dump.text, dump.files), file);
 }
 

@@ -122,9 +122,13 @@ std::vector<uint8_t> ChunkBytes(const ChunkNode& node) {
 
 // The container in a typed form whose source, files and chunks build back
 // into the very same bytes.
-std::optional<std::string> ChunkFormText(const ChunkNode& node, ChunkId parent, int depth, SideFiles& side) {
+// A container that has a typed form but cannot take it says so in a
+// comment above its chunks.
+std::optional<std::string> ChunkFormText(const ChunkNode& node, ChunkId parent, int depth, SideFiles& side,
+                                         std::string& note) {
   const ChunkForm* form = ChunkFormFor(node.Id(), parent);
   if (form == nullptr || !form->compile || !form->decompile) return std::nullopt;
+  note = "# not in " + form->name + " form: it would not build back into the same bytes";
   std::optional<ChunkFormDump> dump = form->decompile(node);
   if (!dump) return std::nullopt;
   ChunkNode rebuilt(node.Id(), true);
@@ -139,6 +143,7 @@ std::optional<std::string> ChunkFormText(const ChunkNode& node, ChunkId parent, 
   }
   std::vector<uint8_t> original = ChunkBytes(node);
   if (original.empty() || ChunkBytes(rebuilt) != original) return std::nullopt;
+  note.clear();
 
   int number = ++side.used[form->name];
   std::string folder = side.stem + "." + form->name + (number > 1 ? "-" + std::to_string(number) : "");
@@ -157,9 +162,11 @@ std::optional<std::string> ChunkFormText(const ChunkNode& node, ChunkId parent, 
 void DumpChildren(const ChunkNode& node, ChunkId nodeId, int depth, std::string& out, SideFiles* side) {
   for (size_t i = 0; i < node.ChildCount(); ++i) {
     const ChunkNode& child = *node.Child(i);
-    out += Indent(depth) + FormatId(child.Id()) + " ";
     std::optional<std::string> form;
-    if (side != nullptr && child.IsContainer()) form = ChunkFormText(child, nodeId, depth, *side);
+    std::string note;
+    if (side != nullptr && child.IsContainer()) form = ChunkFormText(child, nodeId, depth, *side, note);
+    if (!note.empty()) out += Indent(depth) + note + "\n";
+    out += Indent(depth) + FormatId(child.Id()) + " ";
     if (form) {
       out += *form + "\n";
     } else if (child.IsContainer() && child.ChildCount() == 0 && child.StrayBytes().empty()) {
