@@ -7,7 +7,14 @@ namespace snvsetup {
 
 namespace {
 
-bool IsSwitch(const std::string& token) { return !token.empty() && token[0] == '/'; }
+// Only the known switches: elsewhere than on Windows a path starts with "/"
+// too.
+bool IsSwitch(const std::string& token) {
+  for (const char* name : {"/admin", "/silent", "/l", "/k", "/i", "/s", "/u", "/b", "/c", "/d"}) {
+    if (EqualsIgnoringCase(token, name)) return true;
+  }
+  return false;
+}
 
 class TokenCursor {
  public:

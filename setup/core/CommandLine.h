@@ -6,7 +6,8 @@
 
 // SnvSetup's switches. Tokens are separated by blanks (a pair of double
 // quotes keeps blanks inside one); switches compare without regard to
-// case; an optional argument is the next token unless that is a switch.
+// case; an optional argument is the next token unless that is a switch
+// (a path may start with "/": only the switches below count as such).
 
 namespace snvsetup {
 

@@ -138,7 +138,7 @@ class ComponentInstallation {
     if (fields.empty() || fields[0].empty()) return;
     Variables variables = ComponentVariables(context_, component_);
     context_.optionTexts.push_back(fields[0]);
-    context_.optionPrograms.push_back(fields.size() > 1 ? Expand(fields[1], variables) : std::string());
+    context_.optionPrograms.push_back(fields.size() > 1 ? NativePath(Expand(fields[1], variables)) : std::string());
     context_.optionArguments.push_back(fields.size() > 2 ? Expand(fields[2], variables) : std::string());
   }
 

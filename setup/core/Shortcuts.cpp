@@ -24,7 +24,7 @@ bool WriteInternetShortcut(const std::string& path, const ShortcutEntry& entry, 
   file.Set("InternetShortcut", "URL", Expand(entry.path, variables));
   if (!entry.iconPath.empty()) {
     file.Set("InternetShortcut", "IconIndex", std::to_string(entry.iconIndex));
-    file.Set("InternetShortcut", "IconFile", Expand(entry.iconPath, variables));
+    file.Set("InternetShortcut", "IconFile", NativePath(Expand(entry.iconPath, variables)));
   }
   return file.Save(path);
 }
@@ -32,10 +32,10 @@ bool WriteInternetShortcut(const std::string& path, const ShortcutEntry& entry, 
 bool WriteShellLink(const std::string& path, const ShortcutEntry& entry, const Variables& variables,
                     SetupSystem& system) {
   platform::ShellLinkFields fields;
-  fields.target = Expand(entry.path, variables);
+  fields.target = NativePath(Expand(entry.path, variables));
   fields.arguments = Expand(entry.argument, variables);
-  fields.workingDirectory = Expand(entry.workingDirectory, variables);
-  fields.iconPath = Expand(entry.iconPath, variables);
+  fields.workingDirectory = NativePath(Expand(entry.workingDirectory, variables));
+  fields.iconPath = NativePath(Expand(entry.iconPath, variables));
   fields.iconIndex = entry.iconIndex;
   fields.showCommand = entry.showCommand;
   std::string problem;
