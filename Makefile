@@ -18,7 +18,7 @@ PACKAGES := cmake ninja-build g++ make pkg-config git \
 # The Windows cross compilers, and Wine (32- and 64-bit) to run what they build.
 WINDOWS_PACKAGES := g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools \
                     binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-WINE_PACKAGES := wine wine32:i386 wine64
+WINE_PACKAGES := wine wine32:i386 wine64 xvfb xauth
 
 .PHONY: all deps build test test-asan test-tsan bench demo fuzz clean \
         deps-windows deps-wine windows test-windows

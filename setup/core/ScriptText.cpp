@@ -112,12 +112,14 @@ long LeadingNumber(std::string_view text) {
     negative = text.front() == '-';
     text.remove_prefix(1);
   }
-  long value = 0;
+  // Numbers beyond 32 bits stop growing, as the profile functions' do.
+  int64_t value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') break;
-    if (value < 100000000000L) value = value * 10 + (c - '0');
+    if (value <= INT32_MAX) value = value * 10 + (c - '0');
   }
-  return negative ? -value : value;
+  if (value > INT32_MAX) value = INT32_MAX;
+  return static_cast<long>(negative ? -value : value);
 }
 
 std::string ScriptTextAsUtf8(std::string bytes) {
