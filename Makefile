@@ -5,7 +5,10 @@
 #   make test-tsan  the threading suites under ThreadSanitizer
 #   make fuzz       the fuzz targets (clang), each run FUZZ_SECONDS seconds
 #   make windows    the 32- and 64-bit SonvelSAPI.dll, cross-compiled
-#   make test-windows  both DLLs registered and driven through COM under Wine
+#   make test-windows  both DLLs registered and driven through COM under Wine,
+#                   and the installer installed and uninstalled there
+#   make installer  build/installer/SonvelSetup.exe: SnvSetup with the 32-bit
+#                   engine and the demo voice
 
 SHELL := /bin/bash
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -21,7 +24,7 @@ WINDOWS_PACKAGES := g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w6
 WINE_PACKAGES := wine wine32:i386 wine64 xvfb xauth
 
 .PHONY: all deps build test test-asan test-tsan bench demo fuzz clean \
-        deps-windows deps-wine windows test-windows
+        deps-windows deps-wine windows test-windows installer
 
 all: build
 
@@ -118,8 +121,21 @@ windows: deps-windows
 	cmake --preset windows-x64 >/dev/null
 	cmake --build --preset windows-x64 -j $(JOBS)
 
-test-windows: build windows deps-wine
+# The installer is packed here from the Windows stub (the same bytes as its
+# own packing chain gives under Windows, which the Wine run checks).
+INSTALLER_FOLDER := build/installer
+installer: build windows
+	rm -rf $(INSTALLER_FOLDER)
+	mkdir -p $(INSTALLER_FOLDER)/payload
+	cp setup/installer/Setup.inf build/windows-x86/engine/sapi/SonvelSAPI.dll \
+	  build/release/voices/sonvel-demo.snv $(INSTALLER_FOLDER)/payload/
+	./build/release/setup/linux/snvsetup-pack build/windows-x86/setup/windows/SnvSetup.exe \
+	  $(INSTALLER_FOLDER)/payload $(INSTALLER_FOLDER)/SonvelSetup.exe
+	@echo "$(INSTALLER_FOLDER)/SonvelSetup.exe"
+
+test-windows: build windows deps-wine installer
 	tests/windows/run-wine.sh build/windows-x86 build/windows-x64 build/release/tools/snvfont/snvfont
+	xvfb-run -a tests/windows/run-setup-wine.sh build/windows-x86 $(INSTALLER_FOLDER)
 
 clean:
 	rm -rf build

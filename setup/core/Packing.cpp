@@ -127,7 +127,14 @@ int FinishPacking(const std::string& packingCopy, const std::string& subdirector
   std::string source = subdirectory.empty() ? directory : JoinPath(directory, NativePath(subdirectory));
   std::string installer = InstallerNameFor(packingCopy);
   std::string problem;
-  if (!BuildInstaller(packingCopy, source, installer, problem)) return -1;
+  // The installer takes the place of the program that started this copy,
+  // which may not have ended yet: its file cannot be replaced until it has.
+  bool built = false;
+  for (int attempt = 0; attempt < 50 && !built; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    built = BuildInstaller(packingCopy, source, installer, problem);
+  }
+  if (!built) return -1;
   return system.StartProgram(installer, "/d", directory, false, nullptr, problem) ? 0 : -1;
 }
 

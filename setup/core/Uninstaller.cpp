@@ -126,12 +126,18 @@ class Uninstallation {
       for (const std::string& key : names) list.DeleteSubtree(key);
     }
     std::error_code error;
-    fs::path folder = platform::PathFromUtf8(WithoutTrailingSeparator(directory_));
+    std::string folderPath = WithoutTrailingSeparator(directory_);
+    fs::path folder = platform::PathFromUtf8(folderPath);
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
       std::error_code ignored;
-      if (entry->is_regular_file(ignored)) fs::remove(entry->path(), ignored);
+      if (!entry->is_regular_file(ignored)) continue;
+      std::string path = platform::Utf8FromPath(entry->path());
+      system_.ClearAttributes(path);
+      if (!RemoveFile(path)) system_.DeleteAtRestart(path);
     }
-    fs::remove(folder, error);
+    // A library that its unregistration left loaded keeps the folder until
+    // this process ends; the system removes it at the next start then.
+    if (!fs::remove(folder, error) || error) system_.DeleteAtRestart(folderPath);
   }
 
   const UninstallRequest& request_;
