@@ -63,14 +63,15 @@ test-tsan: deps build/tsan/build.ninja
 
 FUZZ_SECONDS ?= 60
 FUZZ_CORPUS := build/fuzz/corpus
-FUZZ_TARGETS := fuzz_container fuzz_font_scanner fuzz_font_text fuzz_registry_file fuzz_rule_engine fuzz_preparser
+FUZZ_TARGETS := fuzz_container fuzz_font_scanner fuzz_font_text fuzz_registry_file fuzz_rule_engine fuzz_preparser \
+                fuzz_setup_archive fuzz_setup_script
 
 # Seeds are the text fixtures built into fonts; each target keeps its own
 # corpus between runs.
 # Only the fuzz targets and the font tool are built there: the shared
 # engine library does not link against the fuzzer's runtime.
 fuzz: deps build/fuzz/build.ninja
-	cmake --build --preset fuzz -j $(JOBS) --target $(FUZZ_TARGETS) snvfont
+	cmake --build --preset fuzz -j $(JOBS) --target $(FUZZ_TARGETS) snvfont snvsetup-pack
 	@for t in $(FUZZ_TARGETS); do mkdir -p $(FUZZ_CORPUS)/$$t; done
 	@for f in tests/fixtures/*.txt; do \
 	  for t in fuzz_container fuzz_font_scanner; do \
@@ -79,6 +80,11 @@ fuzz: deps build/fuzz/build.ninja
 	  cp $$f $(FUZZ_CORPUS)/fuzz_font_text/seed-$$(basename $$f); \
 	done
 	@cp tests/fixtures/*.reg $(FUZZ_CORPUS)/fuzz_registry_file/
+	@cp setup/installer/Setup.inf $(FUZZ_CORPUS)/fuzz_setup_script/seed-Setup.inf
+	@rm -rf $(FUZZ_CORPUS)/setup-payload && mkdir -p $(FUZZ_CORPUS)/setup-payload && \
+	  cp setup/installer/Setup.inf tests/fixtures/registry.reg $(FUZZ_CORPUS)/setup-payload/ && \
+	  ./build/fuzz/setup/linux/snvsetup-pack tests/fixtures/rule-sets.txt $(FUZZ_CORPUS)/setup-payload \
+	    $(FUZZ_CORPUS)/fuzz_setup_archive/seed-installer.bin
 	@for t in $(FUZZ_TARGETS); do \
 	  echo "== $$t ($(FUZZ_SECONDS) s)"; \
 	  ./build/fuzz/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -artifact_prefix=build/fuzz/ \
