@@ -42,11 +42,26 @@ class QuietTest {
   double threshold_ = 0;
 };
 
-// The voiced period starts within [from, to).
-std::vector<uint32_t> PeriodStartsIn(const Utterance& utterance, uint32_t from, uint32_t to) {
-  auto first = std::lower_bound(utterance.periodStarts.begin(), utterance.periodStarts.end(), from);
-  auto last = std::lower_bound(first, utterance.periodStarts.end(), to);
-  return {first, last};
+struct Run {
+  uint32_t start = 0;
+  uint32_t end = 0;
+};
+
+// The longest run of samples in [from, to) that pass the test.
+template <typename Test>
+Run LongestRun(const Test& test, uint32_t from, uint32_t to) {
+  Run best;
+  for (uint32_t s = from; s < to;) {
+    if (!test(s)) {
+      ++s;
+      continue;
+    }
+    uint32_t end = s;
+    while (end < to && test(end)) ++end;
+    if (end - s > best.end - best.start) best = {s, end};
+    s = end;
+  }
+  return best;
 }
 
 }  // namespace
@@ -71,9 +86,10 @@ std::vector<SegmentedPhone> PhonesFromEvents(const Utterance& utterance, const P
   return result;
 }
 
-// The closure of a stop is the quiet run just before its burst (unvoiced
-// stops, where the event sits at the burst) or just after its event
-// (voiced stops between vowels, whose closure is a faint voice bar).
+// The closure of a stop is the longest quiet run between the middle of the
+// phone before and the phone's end: silence before the burst for unvoiced
+// stops, where the event sits at the burst; a faint voice bar after the
+// event for voiced stops between vowels.
 void MoveClosuresBack(const Utterance& utterance, std::vector<SegmentedPhone>& phones,
                       const SegmentationRules& rules) {
   QuietTest quiet(utterance);
@@ -85,19 +101,15 @@ void MoveClosuresBack(const Utterance& utterance, std::vector<SegmentedPhone>& p
     const bool afterPause = before.phoneClass == PhoneClass::Pause;
     quiet.SetReference(quiet.PeakRms(before.start, before.end), rules.quietFraction);
     const uint32_t lowest = before.start + (before.end - before.start) / 2;
-    uint32_t closureStart = phone.event;
-    uint32_t closureEnd = phone.event;
-    if (phone.event > lowest && quiet(phone.event - 1)) {
-      while (closureStart > lowest && quiet(closureStart - 1)) --closureStart;
-      while (closureEnd < phone.end && quiet(closureEnd)) ++closureEnd;
-    } else {
-      uint32_t s = phone.event;
-      while (s < phone.end && !quiet(s)) ++s;
-      if (s < phone.end) {
-        closureStart = closureEnd = s;
-        while (closureEnd < phone.end && quiet(closureEnd)) ++closureEnd;
-      }
-    }
+    // Silence the library wrote is the closure where there is any; a faint
+    // voice bar where there is none.
+    auto silent = [&](uint32_t sample) { return utterance.sources[sample] == SampleSource::Silence; };
+    Run closure = LongestRun(silent, lowest, phone.end);
+    if (closure.end - closure.start < Samples(rules.shortestSilentClosureMs, rate))
+      closure = LongestRun(quiet, lowest, phone.end);
+    if (closure.end == closure.start) closure = {phone.event, phone.event};
+    uint32_t closureStart = closure.start;
+    uint32_t closureEnd = closure.end;
     const uint32_t longest = Samples(afterPause ? rules.closureAfterPauseMs : rules.maxClosureMs, rate);
     if (closureEnd - closureStart > longest) closureStart = closureEnd - longest;
     // A closure that begins after the event (a voiced stop) lies inside
@@ -107,44 +119,61 @@ void MoveClosuresBack(const Utterance& utterance, std::vector<SegmentedPhone>& p
   }
 }
 
+// The shape of one period's spectrum, its level taken out: the library
+// fades a vowel before a nasal, which says nothing about where the nasal
+// begins.
+std::vector<double> SpectralShape(const Utterance& u, uint32_t from, uint32_t to) {
+  std::vector<double> db = HarmonicSpectrumDb(u.samples, from, to, 24);
+  double mean = 0;
+  for (double v : db) mean += v / static_cast<double>(db.size());
+  for (double& v : db) v -= mean;
+  return db;
+}
+
 // Within a few tens of milliseconds of the event, the join of a vowel and
-// a nasal, liquid or glide is put on the period start with the greatest
-// change between the two periods before and the two after.
+// a nasal, liquid or glide is put on the period start that best parts the
+// periods like each phone's centre from those like the other's.
 void RefineSonorantJoins(const Utterance& utterance, std::vector<SegmentedPhone>& phones,
                          const SegmentationRules& rules) {
-  constexpr int Harmonics = 24;
   const uint32_t reach = Samples(rules.sonorantSearchMs, utterance.sampleRate);
-  for (size_t i = 1; i < phones.size(); ++i) {
+  const auto& starts = utterance.periodStarts;
+  auto periodAt = [&](uint32_t sample) {
+    return static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), sample) - starts.begin());
+  };
+  for (size_t i = 1; i + 1 < phones.size(); ++i) {
     SegmentedPhone& left = phones[i - 1];
     SegmentedPhone& right = phones[i];
     bool vowelSonorant = IsVowelClass(left.phoneClass) && IsSonorantClass(right.phoneClass);
     bool sonorantVowel = IsSonorantClass(left.phoneClass) && IsVowelClass(right.phoneClass);
     if (!vowelSonorant && !sonorantVowel) continue;
-    // Candidates stay in the middle half of the two phones together.
-    uint32_t lowest = std::max(left.start + (right.start - left.start) / 2, right.start > reach ? right.start - reach : 0);
-    uint32_t highest = std::min(right.start + (right.end - right.start) / 2, right.start + reach);
-    std::vector<uint32_t> starts = PeriodStartsIn(utterance, left.start, right.end);
-    double bestChange = -1;
-    uint32_t best = right.start;
-    for (size_t k = 2; k + 2 < starts.size(); ++k) {
-      if (starts[k] < lowest || starts[k] > highest) continue;
-      // Only where voicing runs on: neighbours one period apart.
-      if (starts[k + 2] - starts[k - 2] > 5 * utterance.periodSamples) continue;
-      auto a = HarmonicSpectrumDb(utterance.samples, starts[k - 2], starts[k - 1], Harmonics);
-      auto b = HarmonicSpectrumDb(utterance.samples, starts[k - 1], starts[k], Harmonics);
-      auto c = HarmonicSpectrumDb(utterance.samples, starts[k], starts[k + 1], Harmonics);
-      auto d = HarmonicSpectrumDb(utterance.samples, starts[k + 1], starts[k + 2], Harmonics);
-      for (int h = 0; h < Harmonics; ++h) {
-        a[h] = (a[h] + b[h]) / 2;
-        c[h] = (c[h] + d[h]) / 2;
-      }
-      double change = Distance(a, c);
-      if (change > bestChange) {
-        bestChange = change;
-        best = starts[k];
+    // Candidates stay between the middles of the two phones.
+    const uint32_t lowest = std::max(left.start + (left.end - left.start) / 2, right.start > reach ? right.start - reach : 0);
+    const uint32_t highest = std::min(right.start + (right.end - right.start) / 2, right.start + reach);
+    const size_t first = periodAt(lowest), last = periodAt(highest);
+    const size_t leftCentre = periodAt(left.start + (left.end - left.start) / 2) - 1;
+    const size_t rightCentre = periodAt(right.start + (right.end - right.start) / 2) - 1;
+    if (first == 0 || last + 1 >= starts.size() || first >= last || rightCentre + 1 >= starts.size()) continue;
+    // Only where voicing runs on: periods one pitch period long.
+    if (starts[last + 1] - starts[first] > (last + 1 - first) * utterance.periodSamples * 1.5) continue;
+    auto leftShape = SpectralShape(utterance, starts[leftCentre], starts[leftCentre + 1]);
+    auto rightShape = SpectralShape(utterance, starts[rightCentre], starts[rightCentre + 1]);
+    // Per period of the window: how much nearer the left centre it is.
+    std::vector<double> leftness;
+    for (size_t k = first; k < last; ++k) {
+      auto shape = SpectralShape(utterance, starts[k], starts[k + 1]);
+      leftness.push_back(Distance(shape, rightShape) - Distance(shape, leftShape));
+    }
+    double bestScore = -1e300;
+    size_t best = first;
+    for (size_t k = first; k <= last; ++k) {
+      double score = 0;
+      for (size_t j = first; j < last; ++j) score += j < k ? leftness[j - first] : -leftness[j - first];
+      if (score > bestScore) {
+        bestScore = score;
+        best = k;
       }
     }
-    if (bestChange >= 0) SetStart(phones, i, best);
+    SetStart(phones, i, starts[best]);
     right.closureEnd = right.start;
   }
 }

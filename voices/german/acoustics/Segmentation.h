@@ -28,10 +28,11 @@ struct SegmentedPhone {
 };
 
 struct SegmentationRules {
-  double sonorantSearchMs = 30;     // how far a vowel-sonorant join may move
+  double sonorantSearchMs = 50;     // how far a vowel-sonorant join may move
   double maxClosureMs = 120;        // longest closure a stop takes from before it
   double closureAfterPauseMs = 50;  // the closure of a stop after a pause
   double quietFraction = 0.2;       // below this part of the phone before, a closure is quiet
+  double shortestSilentClosureMs = 10;  // silence shorter than this is no closure
 };
 
 class UnknownPhoneme : public std::runtime_error {

@@ -26,7 +26,12 @@ UnitBuild BuildUnits(EspeakSource& source, const PhoneTable& phones, const std::
       continue;
     }
     PairUnits units = CutPair(utterance, segmented, *at);
-    units.first.carrier = units.second.carrier = carrier.input;
+    // Named for the pair asked for, also where the library said it otherwise.
+    for (HalfUnit* unit : {&units.first, &units.second}) {
+      unit->left = pair.first;
+      unit->right = pair.second;
+      unit->carrier = carrier.input;
+    }
     build.units.push_back(std::move(units.first));
     build.units.push_back(std::move(units.second));
   }
