@@ -124,7 +124,11 @@ class ComponentInstallation {
     }
   }
 
+  // The entry's text goes to the system unchanged; a relative name is found
+  // in the source directory, which is the current one meanwhile.
   void RunInfEntries() {
+    if (component_.infSection.empty()) return;
+    ScopedCurrentDirectory here(context_.script.sourceDirectory);
     const char* section = system_.IsWindowsNt() ? "DefaultInstall.ntx86" : "DefaultInstall";
     for (const ProfileLine& line : context_.script.file.Lines(component_.infSection)) {
       std::string command = std::string(section) + " 132 \"" + line.value + "\"";

@@ -15,29 +15,6 @@ namespace snvsetup {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The current directory for the length of a call.
-class CurrentDirectory {
- public:
-  explicit CurrentDirectory(const std::string& directory) {
-    std::error_code error;
-    previous_ = fs::current_path(error);
-    if (!error) fs::current_path(platform::PathFromUtf8(WithoutTrailingSeparator(directory)), error);
-  }
-  ~CurrentDirectory() {
-    std::error_code error;
-    if (!previous_.empty()) fs::current_path(previous_, error);
-  }
-  CurrentDirectory(const CurrentDirectory&) = delete;
-  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
-
- private:
-  fs::path previous_;
-};
-
-}  // namespace
-
 long RunHook(const std::string& value, const std::string& sourceDirectory, SetupSystem& system) {
   std::vector<std::string> fields = SplitFields(value);
   if (fields.empty() || fields[0].empty()) return 0;
@@ -55,7 +32,7 @@ long RunHook(const std::string& value, const std::string& sourceDirectory, Setup
   if (!library.Open(JoinPath(sourceDirectory, NativePath(fields[0])), problem)) return -1;
   void* function = library.Symbol(fields[1].c_str());
   if (function == nullptr) return -1;
-  CurrentDirectory here(sourceDirectory);
+  ScopedCurrentDirectory here(sourceDirectory);
   return platform::CallExportWithText(function, fields.size() > 2 ? fields[2].c_str() : nullptr);
 }
 
@@ -68,7 +45,7 @@ CallResult CallFileEntry(const std::string& path, const std::string& entry, Setu
     bool ran = system.StartProgram(path, entry, directory, true, &exitCode, problem);
     return ran ? CallResult::Done : CallResult::Skipped;
   }
-  CurrentDirectory here(directory);
+  ScopedCurrentDirectory here(directory);
   platform::SharedLibrary library;
   std::string problem;
   if (!library.Open(path, problem)) return CallResult::Skipped;

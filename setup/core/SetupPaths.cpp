@@ -104,6 +104,19 @@ void CopyPermissions(const std::string& from, const std::string& to) {
   if (!error) fs::permissions(platform::PathFromUtf8(to), permissions, error);
 }
 
+ScopedCurrentDirectory::ScopedCurrentDirectory(const std::string& directory) {
+  std::error_code error;
+  fs::path previous = fs::current_path(error);
+  if (error) return;
+  previous_ = platform::Utf8FromPath(previous);
+  fs::current_path(platform::PathFromUtf8(WithoutTrailingSeparator(directory)), error);
+}
+
+ScopedCurrentDirectory::~ScopedCurrentDirectory() {
+  std::error_code error;
+  if (!previous_.empty()) fs::current_path(platform::PathFromUtf8(previous_), error);
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code error;
   return fs::equivalent(platform::PathFromUtf8(a), platform::PathFromUtf8(b), error) && !error;

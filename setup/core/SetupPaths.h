@@ -28,6 +28,19 @@ bool RemoveFile(const std::string& path);
 bool CreateDirectories(const std::string& path);
 // Gives `to` the permissions of `from` (an installer stays executable).
 void CopyPermissions(const std::string& from, const std::string& to);
+// The process's current directory for the life of the object (what a
+// library or INF file loaded from a directory expects).
+class ScopedCurrentDirectory {
+ public:
+  explicit ScopedCurrentDirectory(const std::string& directory);
+  ~ScopedCurrentDirectory();
+  ScopedCurrentDirectory(const ScopedCurrentDirectory&) = delete;
+  ScopedCurrentDirectory& operator=(const ScopedCurrentDirectory&) = delete;
+
+ private:
+  std::string previous_;
+};
+
 // The same file under two names.
 bool SameFile(const std::string& a, const std::string& b);
 

@@ -476,6 +476,26 @@ Default=FILE,L,)" + product + R"(
   EXPECT_FALSE(Exists(product));
 }
 
+TEST_F(InstallTest, InfEntriesGoToTheSystemsSetupLibraryAndTheirFailureStopsNothing) {
+  Script(R"([DefaultInstall]
+Install=drivers
+[drivers]
+Inf=drivers.inf
+[drivers.inf]
+First=sonvel.inf
+Second=C:\Sonvel\extra.inf
+)");
+  ASSERT_EQ(RunInstall(), 0);
+  system_.windowsNt = true;
+  ASSERT_EQ(RunInstall(), 0);
+  EXPECT_EQ(system_.infCommands, (std::vector<std::string>{
+                                     Dir("source") + "|DefaultInstall 132 \"sonvel.inf\"",
+                                     Dir("source") + "|DefaultInstall 132 \"C:\\Sonvel\\extra.inf\"",
+                                     Dir("source") + "|DefaultInstall.ntx86 132 \"sonvel.inf\"",
+                                     Dir("source") + "|DefaultInstall.ntx86 132 \"C:\\Sonvel\\extra.inf\"",
+                                 }));
+}
+
 TEST_F(InstallTest, AComponentThatCannotBeReadStopsWithItsMessage) {
   struct Case {
     const char* label;

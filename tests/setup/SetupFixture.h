@@ -53,6 +53,11 @@ class TestSystem : public SetupSystem {
     opened.push_back(target + " " + arguments);
     return true;
   }
+  std::vector<std::string> infCommands;  // "<directory>|<command>"
+  bool InstallInfSection(const std::string& directory, const std::string& command, std::string&) override {
+    infCommands.push_back(directory + "|" + command);
+    return false;
+  }
   bool RestartSystem(std::string&) override {
     ++restarts;
     return true;
