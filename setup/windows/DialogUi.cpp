@@ -98,12 +98,14 @@ void RefreshComponents(HWND dialog, const std::vector<ComponentChoice>& componen
     item.mask = LVIF_IMAGE;
     item.iItem = static_cast<int>(i);
     item.iImage = ImageOf(components[i]);
-    ListView_SetItem(list, &item);
+    SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
     any = any || components[i].selected || components[i].required;
   }
   EnableWindow(GetDlgItem(dialog, IDOK), any);
 }
 
+// The wide messages: this program is not built with UNICODE, so the list
+// view's macros would send the ANSI ones.
 void FillComponents(HWND dialog, std::vector<ComponentChoice>& components) {
   HWND list = GetDlgItem(dialog, IDC_COMPONENT_LIST);
   ListView_SetImageList(list, CheckImages(dialog), LVSIL_SMALL);
@@ -112,7 +114,7 @@ void FillComponents(HWND dialog, std::vector<ComponentChoice>& components) {
   LVCOLUMNW column{};
   column.mask = LVCF_WIDTH;
   column.cx = area.right - area.left;
-  ListView_InsertColumn(list, 0, &column);
+  SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
   for (size_t i = 0; i < components.size(); ++i) {
     std::wstring text = WideFromUtf8(components[i].friendly + (components[i].required ? kRequiredSuffix : ""));
     LVITEMW item{};
@@ -120,7 +122,7 @@ void FillComponents(HWND dialog, std::vector<ComponentChoice>& components) {
     item.iItem = static_cast<int>(i);
     item.pszText = text.data();
     item.iImage = ImageOf(components[i]);
-    ListView_InsertItem(list, &item);
+    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
   }
   RefreshComponents(dialog, components);
 }
