@@ -55,7 +55,8 @@ int IntonationBase::Decide(const uint8_t* units, uint32_t length) {
   if (hasTables_) sentence = SelectTypes(tables_, marks_, length);
   marks_.MovePhraseMarksToPhraseEnds();
   if (hasTables_) marks_.Suppress();
-  IntonationOutput output = hasTables_ ? IntonationOutput(tables_, sentence, marks_.SentenceType()) : IntonationOutput();
+  IntonationOutput output =
+      hasTables_ ? IntonationOutput(unit_, tables_, sentence, marks_.SentenceType()) : IntonationOutput(unit_);
   out_.Rewind();
   if (!output.Write(units, length, marks_, out_)) return 0;
   return Send(out_.Data(), out_.Length());

@@ -3,6 +3,7 @@
 #include "engine/framework/Base.h"
 #include "engine/fonts/Component.h"
 #include "engine/framework/Stream.h"
+#include "engine/framework/Unit.h"
 #include "engine/prosody/IntonationMarks.h"
 #include "engine/prosody/IntonationTables.h"
 
@@ -45,6 +46,7 @@ class IntonationBase : public Base {
   bool hasTables_ = false;
   // Kept from call to call.
   IntonationMarks marks_;
+  UnitWriter unit_;
   Stream out_;
 };
 

@@ -20,11 +20,11 @@ uint8_t SecondByte(uint32_t info) { return static_cast<uint8_t>(info >> 8); }
 
 }  // namespace
 
-IntonationOutput::IntonationOutput(const IntonationTables& tables, const SentenceTypeRecord* sentence,
-                                   uint8_t sentenceType)
-    : tables_(&tables), sentenceTypeValue_(sentence != nullptr ? sentence->TypeValue() : sentenceType) {}
+IntonationOutput::IntonationOutput(UnitWriter& unit, const IntonationTables& tables,
+                                   const SentenceTypeRecord* sentence, uint8_t sentenceType)
+    : tables_(&tables), sentenceTypeValue_(sentence != nullptr ? sentence->TypeValue() : sentenceType), unit_(unit) {}
 
-IntonationOutput::IntonationOutput() = default;
+IntonationOutput::IntonationOutput(UnitWriter& unit) : unit_(unit) {}
 
 int IntonationOutput::Write(const uint8_t* units, uint32_t length, const IntonationMarks& marks, Stream& out) {
   unit_.Discard();

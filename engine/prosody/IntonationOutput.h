@@ -16,10 +16,12 @@ namespace snv {
 class IntonationOutput {
  public:
   // The output by the data set's tables, with the chosen sentence type
-  // (nullptr: the sentence-type mark as it stands).
-  IntonationOutput(const IntonationTables& tables, const SentenceTypeRecord* sentence, uint8_t sentenceType);
+  // (nullptr: the sentence-type mark as it stands). Units are built in
+  // `unit`, which the caller keeps from call to call.
+  IntonationOutput(UnitWriter& unit, const IntonationTables& tables, const SentenceTypeRecord* sentence,
+                   uint8_t sentenceType);
   // The built-in output, for a call without a data set.
-  IntonationOutput();
+  explicit IntonationOutput(UnitWriter& unit);
 
   // Every unit of the input, rebuilt to the end of out; 0 when a write fails.
   int Write(const uint8_t* units, uint32_t length, const IntonationMarks& marks, Stream& out);
@@ -38,7 +40,7 @@ class IntonationOutput {
   const IntonationTables* tables_ = nullptr;  // nullptr: built-in output
   uint8_t sentenceTypeValue_ = 0;
   int accentCycle_ = 0;
-  UnitWriter unit_;
+  UnitWriter& unit_;
 };
 
 }  // namespace snv
