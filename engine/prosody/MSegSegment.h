@@ -134,6 +134,9 @@ class CMSegSegment : public CMSegObject {
 
   void SetSampleRate(uint16_t rate) { sampleRate_ = rate; }
   void SetSampleFormat(uint16_t format) { sampleFormat_ = format; }
+  // The stored target duration as it stands, not divided by the speed
+  // (rendering at natural length replaces it).
+  void SetStoredTargetDuration(uint16_t duration) { targetDuration_ = duration; }
 
  private:
   int LoadBase(const ChunkNode& base);

@@ -129,7 +129,12 @@ std::optional<std::string> ChunkFormText(const ChunkNode& node, ChunkId parent, 
   const ChunkForm* form = ChunkFormFor(node.Id(), parent);
   if (form == nullptr || !form->compile || !form->decompile) return std::nullopt;
   note = "# not in " + form->name + " form: it would not build back into the same bytes";
-  std::optional<ChunkFormDump> dump = form->decompile(node);
+  std::optional<ChunkFormDump> dump;
+  try {
+    dump = form->decompile(node);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
   if (!dump) return std::nullopt;
   ChunkNode rebuilt(node.Id(), true);
   SourceFileReader files = [&](const std::string& name) -> std::optional<std::string> {
