@@ -21,6 +21,8 @@ struct MicrosegmentEntry {
   uint16_t tone1 = 0;
   uint16_t tone2 = 0;
   uint16_t step = 0;
+
+  friend bool operator==(const MicrosegmentEntry&, const MicrosegmentEntry&) = default;
 };
 
 // A bit field of the feature bytes.
