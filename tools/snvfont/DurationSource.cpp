@@ -159,17 +159,20 @@ snv::FeatureField ParseBits(std::string_view text, int line) {
 }
 
 // `flags` of a question: "seg(+1).syl:stress", "phone(0).bits(2,2,1)".
-uint16_t ParseFeature(std::string_view text, int line, bool& phoneField) {
-  auto fail = [&]() -> uint16_t { throw CompileError(line, "not a feature such as seg(0).syl:stress: '" + std::string(text) + "'"); };
-  const bool fromSegment = text.substr(0, 4) == "seg(";
-  if (!fromSegment && text.substr(0, 6) != "phone(") return fail();
-  text.remove_prefix(fromSegment ? 4 : 6);
+uint16_t ParseFeature(const std::string_view whole, int line, bool& phoneField) {
+  auto fail = [&]() -> uint16_t {
+    throw CompileError(line, "not a feature such as seg(0).syl:stress: '" + std::string(whole) + "'");
+  };
+  const bool fromSegment = whole.substr(0, 4) == "seg(";
+  if (!fromSegment && whole.substr(0, 6) != "phone(") return fail();
+  std::string_view text = whole.substr(fromSegment ? 4 : 6);
   const size_t close = text.find(").");
   if (close == std::string_view::npos) return fail();
   std::string_view offsetText = text.substr(0, close);
   if (!offsetText.empty() && offsetText[0] == '+') offsetText.remove_prefix(1);
   std::optional<int64_t> offset = ParseInteger(offsetText);
-  if (!offset || *offset < -4 || *offset > 3) throw CompileError(line, "a phone offset is -4 to 3: '" + std::string(text) + "'");
+  if (!offset || *offset < -4 || *offset > 3)
+    throw CompileError(line, "a phone offset is -4 to 3: '" + std::string(whole) + "'");
   std::string_view name = text.substr(close + 2);
   std::optional<snv::FeatureField> field;
   if (fromSegment && name == "phone") field = PhoneField;
@@ -470,9 +473,11 @@ std::optional<std::string> DecompileDuration(const std::vector<LeafBytes>& leave
   for (int code = 0; code < CMSegDuration::PhoneCount; ++code) {
     const DurationPhone p = model->Phone(static_cast<uint8_t>(code));
     if (p == DurationPhone{}) continue;
-    out += "phone " + PhoneName(code) + " " + FlagsText(p.classFlags) + " " + std::to_string(p.base) + " " +
-           std::to_string(p.spread);
-    if (p.factor1 != One || p.factor2 != One) out += " " + FactorText(p.factor1) + " " + FactorText(p.factor2);
+    char line[96];
+    std::snprintf(line, sizeof line, "phone %-5s %-16s %6u %6u", PhoneName(code).c_str(), FlagsText(p.classFlags).c_str(),
+                  p.base, p.spread);
+    out += line;
+    if (p.factor1 != One || p.factor2 != One) out += "  " + FactorText(p.factor1) + " " + FactorText(p.factor2);
     out += "\n";
   }
   if (!withFactors) out += "no factors\n";

@@ -406,6 +406,8 @@ class Disassembler {
     }
     if (labels_.count(line.position) != 0) out += LabelName(line.position) + ":\n";
     const Instruction& in = line.in;
+    // A routine ends at its end: the next one stands apart.
+    const bool separate = in.operation == OpEnd;
     std::string text;
     if (in.operation == OpJump || in.operation == OpCall) {
       const uint32_t target = TargetOf(in.word);
@@ -418,6 +420,7 @@ class Disassembler {
       text = InstructionText(in);
     }
     out += "  " + text + "\n";
+    if (separate && line.in.next < words_) out += "\n";
   }
 
   static void Tail(const char* which, const std::vector<uint8_t>& bytes, size_t from, std::string& out) {
