@@ -57,12 +57,14 @@ void ToneMachine::Run() {
   view_.errorFlag = false;
   pc_ = static_cast<uint32_t>(entry);
   depth_ = 0;
+  steps_ = 0;
 
   const bool trace = TraceOn();
   if (trace)
     Trace(TraceModules, TraceLevelFull, "\t\t", "tone %s (0x%04X) from 0x%06x\n", ToneCodeText(view_.toneCode).c_str(),
           view_.toneCode, pc_);
-  while (!view_.errorFlag && pc_ < words_) {
+  while (!view_.errorFlag && pc_ < words_ && steps_ < MaxSteps) {
+    ++steps_;
     if (trace) {
       uint32_t next = 0;
       const std::string line = ListingLine(pc_, &next);

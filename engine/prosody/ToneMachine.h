@@ -34,10 +34,16 @@ struct ToneProgram {
 
 class ToneMachine {
  public:
+  // A run ends after this many instructions: a program that loops forever
+  // must not hang the engine. Real programs walk a few hundred syllables.
+  static constexpr uint32_t MaxSteps = 1u << 22;
+
   ToneMachine(const ToneProgram& program, ToneView& view) : program_(program), view_(view) {}
 
   // One run for the tone code the view holds; nothing when the JUMP table
-  // has no entry for it.
+  // has no entry for it. A run ends quietly at the end of CODE, a jump or
+  // call outside it, a full return stack, the view's error flag, or after
+  // MaxSteps instructions.
   void Run();
 
   // The listing line of the instruction at `position`: its text padded to
@@ -51,6 +57,7 @@ class ToneMachine {
   bool P() const { return p_; }
   bool N() const { return n_; }
   int StackDepth() const { return depth_; }
+  uint32_t Steps() const { return steps_; }
 
  private:
   bool Step();
@@ -70,6 +77,7 @@ class ToneMachine {
   bool n_ = false;
   uint32_t stack_[tobi::ReturnStackSize] = {};
   int depth_ = 0;
+  uint32_t steps_ = 0;
 };
 
 }  // namespace snv

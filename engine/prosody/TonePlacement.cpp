@@ -86,7 +86,8 @@ void TonePlacement::BuildItems(ToneView& view, int syllable) {
 
 TonePlacement::AnchorSpan TonePlacement::AnchorOf(int anchor) const {
   auto span = [this](int first, int last) {
-    return first <= last ? starts_[static_cast<size_t>(last) + 1] - starts_[static_cast<size_t>(first)] : 0;
+    return first >= 0 && first <= last ? starts_[static_cast<size_t>(last) + 1] - starts_[static_cast<size_t>(first)]
+                                       : 0;
   };
   switch (anchor) {
     case tone_target::AnchorSonorant:

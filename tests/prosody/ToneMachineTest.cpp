@@ -212,6 +212,23 @@ TEST_F(ToneMachineTest, ReturnsFromTwentyThreeNestedCallsAndEndsAtTwentyFour) {
   EXPECT_EQ(ending.StackDepth(), 24);
 }
 
+TEST_F(ToneMachineTest, AProgramThatNeverEndsIsStopped) {
+  model_.toneCode = HStar;
+  Program loop = Words({Arith(ArAdd, T8, Imm), 1, Jump(CondAlways, 0)});
+  const ToneProgram program = loop.Bytes();
+  model_.tildeRegisters[8] = 0;
+  ToneMachine machine(program, model_);
+  machine.Run();
+  EXPECT_EQ(machine.Steps(), ToneMachine::MaxSteps);
+  EXPECT_EQ(model_.tildeRegisters[8], static_cast<int32_t>(ToneMachine::MaxSteps / 2));
+
+  Program counting = Words({Arith(ArAdd, T8, Imm), 1, Arith(ArCmp, T8, Imm), 100000, Jump(CondLT, 0)});
+  const ToneProgram finite = counting.Bytes();
+  model_.tildeRegisters[8] = 0;
+  ToneMachine(finite, model_).Run();
+  EXPECT_EQ(model_.tildeRegisters[8], 100000);
+}
+
 TEST_F(ToneMachineTest, TildeRegisters8To15OutliveARunAndR0To15DoNot) {
   Program p = Words({Move(T8, Imm), 5, Move(R0, Imm), 9, End, Arith(ArAdd, T8, Imm), 1, Move(T9, R0)});
   p.entries = {{HStar, 0}, {LStar, 5}};
