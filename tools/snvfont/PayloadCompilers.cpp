@@ -1,6 +1,7 @@
 #include "tools/snvfont/PayloadCompiler.h"
 
 #include "tools/snvfont/DurationSource.h"
+#include "tools/snvfont/IntonationSource.h"
 #include "tools/snvfont/RuleSource.h"
 #include "tools/snvfont/ToneProgramSource.h"
 
@@ -12,6 +13,7 @@ namespace {
 std::vector<PayloadCompiler> BuiltinCompilers() {
   return {
       RuleSourceCompiler(),
+      IntonationSourceCompiler(),
   };
 }
 
