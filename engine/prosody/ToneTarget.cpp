@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "engine/framework/Microsegments.h"
+
 namespace snv {
 
 namespace {
@@ -93,9 +95,8 @@ std::optional<uint32_t> tone_target::Parse(std::string_view text) {
 }
 
 std::string tone_field::Text(uint16_t field) {
-  const int kind = (field >> 10) & 0xF;
-  const int raw = field & 0x3FF;
-  const int value = raw >= 0x200 ? raw - 0x400 : raw;
+  const int kind = Kind(field);
+  const int value = Value(field);
   if (kind >= 1 && kind <= 3) return KindTexts[kind] + std::to_string(value) + ")";
   if (kind == Symbolic && value >= 1 && value <= 5) return std::string("F(") + SymbolNames[value] + ")";
   return "";

@@ -128,7 +128,7 @@ TEST_P(DurationCases, Run) {
   EXPECT_EQ(features.Segment(features.SegmentCount() - 1).duration, 0) << "the trailing sentinel";
 }
 
-INSTANTIATE_TEST_SUITE_P(Part, DurationCases, ::testing::ValuesIn(AllDurationCases()), CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, DurationCases, ::testing::ValuesIn(AllDurationCases()), CaseName());
 
 struct ComparisonCase {
   const char* name;
@@ -155,7 +155,7 @@ TEST_P(Comparisons, TakeTheirChild) {
   EXPECT_EQ(features.Segment(1).duration, c.yes ? 120 : 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(Part, Comparisons,
+INSTANTIATE_TEST_SUITE_P(Cases, Comparisons,
                          ::testing::Values(ComparisonCase{"EqualOnEqual", 1, 97, true},
                                            ComparisonCase{"EqualOnLess", 1, 98, false},
                                            ComparisonCase{"NotEqualOnLess", 2, 98, true},
@@ -268,7 +268,7 @@ TEST_P(LoadCases, Load) {
   EXPECT_EQ(model->HasTree(), c.result == 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Part, LoadCases, ::testing::ValuesIn(AllLoadCases()), CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, LoadCases, ::testing::ValuesIn(AllLoadCases()), CaseName());
 
 TEST(DurationModel, LoadReadsThePhoneTableInPhoneOrder) {
   Owned<CMSegDuration> model = Make<CMSegDuration>();

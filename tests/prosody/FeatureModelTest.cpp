@@ -194,7 +194,7 @@ TEST_P(FeatureCases, Build) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Part, FeatureCases, ::testing::ValuesIn(AllFeatureCases()),
+INSTANTIATE_TEST_SUITE_P(Cases, FeatureCases, ::testing::ValuesIn(AllFeatureCases()),
                          CaseName());
 
 TEST(FeatureModel, TheLeadingSentinelCarriesOnlyTheEmptyFootAndAccentUnit) {
@@ -281,7 +281,7 @@ TEST_P(SyllableCases, Table) {
   EXPECT_EQ(seen, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Part, SyllableCases, ::testing::ValuesIn(AllSyllableCases()),
+INSTANTIATE_TEST_SUITE_P(Cases, SyllableCases, ::testing::ValuesIn(AllSyllableCases()),
                          CaseName());
 
 // ---- Views ------------------------------------------------------------------
@@ -360,7 +360,7 @@ TEST_P(ViewBounds, ReadZeroAndWriteNothing) {
   EXPECT_EQ(model_.errorFlag, c.errorFlag);
 }
 
-INSTANTIATE_TEST_SUITE_P(Part, ViewBounds, ::testing::ValuesIn(AllBoundsCases()),
+INSTANTIATE_TEST_SUITE_P(Cases, ViewBounds, ::testing::ValuesIn(AllBoundsCases()),
                          CaseName());
 
 TEST_F(FeatureViews, AnEleventhTargetIsNotStoredButCounted) {
@@ -434,7 +434,7 @@ TEST_P(SplitCases, Split) {
   EXPECT_EQ(std::vector<MicrosegmentEntry>(s.entries, s.entries + s.entryCount), c.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Part, SplitCases, ::testing::ValuesIn(AllSplitCases()),
+INSTANTIATE_TEST_SUITE_P(Cases, SplitCases, ::testing::ValuesIn(AllSplitCases()),
                          CaseName());
 
 // ---- Rescaling the entry durations ---------------------------------------------
@@ -460,7 +460,7 @@ TEST_P(RescaleCases, Rescale) {
   EXPECT_EQ(seen, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Part, RescaleCases,
+INSTANTIATE_TEST_SUITE_P(Cases, RescaleCases,
                          ::testing::Values(RescaleCase{"Weights30And70Of100ms", 1000, {30, 70}, {300, 700}},
                                            RescaleCase{"Weights50And50Of120ms", 1200, {50, 50}, {600, 600}},
                                            RescaleCase{"ThirdsTruncate", 100, {1, 1, 1}, {33, 33, 33}},
@@ -500,7 +500,7 @@ TEST_P(TonePresets, Registers) {
   for (int r = 8; r < 16; ++r) EXPECT_EQ(model.tildeRegisters[r], 99) << "~" << r;
 }
 
-INSTANTIATE_TEST_SUITE_P(Part, TonePresets,
+INSTANTIATE_TEST_SUITE_P(Cases, TonePresets,
                          ::testing::Values(PresetCase{0, 1, {0, 0, 0, 4, 0, 0, 0, 0}},
                                            PresetCase{1, 1, {1, 2, 0, 4, 1, 4, 1, 3}},
                                            PresetCase{3, 1, {3, 3, 0, 4, 1, 4, 1, 3}},

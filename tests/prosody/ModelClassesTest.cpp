@@ -49,7 +49,7 @@ TEST_P(ModelClasses, RecordsFactoriesAndKinds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part, ModelClasses,
+    Cases, ModelClasses,
     ::testing::Values(
         ClassCase{"Duration", &CMSegDuration::classRecord, {"snv::CMSegDuration", "CMSegObject"}, "snv::CMSegToBi"},
         ClassCase{"EngineDuration",
@@ -105,7 +105,7 @@ TEST_P(ToneModelLoad, CopiesBothPayloads) {
   EXPECT_EQ(Payload(*second), model->CodeBytes());
 }
 
-INSTANTIATE_TEST_SUITE_P(Part, ToneModelLoad,
+INSTANTIATE_TEST_SUITE_P(Cases, ToneModelLoad,
                          ::testing::Values(ToneLoadCase{"JumpAndCode", true, true, 1},
                                            ToneLoadCase{"WithoutJump", false, true, 0},
                                            ToneLoadCase{"WithoutCode", true, false, 0}),

@@ -192,7 +192,7 @@ TEST_P(RunCases, Run) {
     EXPECT_EQ(model_.GetSyllableFeature(f.syllable, f.index), f.value) << "(" << f.syllable << ")." << f.index;
 }
 
-INSTANTIATE_TEST_SUITE_P(Part, RunCases, ::testing::ValuesIn(AllRunCases()), CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, RunCases, ::testing::ValuesIn(AllRunCases()), CaseName());
 
 TEST_F(ToneMachineTest, ReturnsFromTwentyThreeNestedCallsAndEndsAtTwentyFour) {
   model_.toneCode = HStar;
@@ -265,7 +265,7 @@ TEST_P(Conditions, JumpAndCall) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Part, Conditions,
+INSTANTIATE_TEST_SUITE_P(Cases, Conditions,
                          ::testing::Values(ConditionCase{"AlwaysOnLess", CondAlways, 3, 5, true},
                                            ConditionCase{"ZOnEqual", CondZ, 5, 5, true},
                                            ConditionCase{"ZOnLess", CondZ, 3, 5, false},
@@ -348,7 +348,7 @@ TEST_P(ListingLines, Line) {
   EXPECT_FALSE(model_.errorFlag);
 }
 
-INSTANTIATE_TEST_SUITE_P(Part, ListingLines, ::testing::ValuesIn(AllListingCases()), CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, ListingLines, ::testing::ValuesIn(AllListingCases()), CaseName());
 
 TEST_F(ToneMachineTest, ListingOutsideTheCodeIsEmptyAndReadingValuesSetsNoError) {
   Program p = Words({Move(T8, D(ModeSyllable, 0, 2)), 99});

@@ -146,7 +146,7 @@ TEST_P(Placement, Finish) {
   EXPECT_EQ(seen, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Part, Placement, ::testing::ValuesIn(AllPlacementCases()), CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, Placement, ::testing::ValuesIn(AllPlacementCases()), CaseName());
 
 }  // namespace
 }  // namespace snv
