@@ -8,8 +8,11 @@
 #include "engine/fonts/ContainerWriter.h"
 #include "engine/framework/ByteOrder.h"
 #include "engine/framework/Status.h"
+#include "engine/prosody/DurationModel.h"
+#include "engine/prosody/ToneModel.h"
 #include "engine/signal/EngineModelClasses.h"
 #include "tests/prosody/FakeUnitView.h"
+#include "tests/prosody/Models.h"
 #include "tests/signal/PcmChunks.h"
 
 namespace snv {
@@ -215,6 +218,58 @@ TEST(PcmPoolTest, TheEnginePoolLoadsEngineSegmentsThatSelectAndCloneAsTheirBases
   ASSERT_NE(clone, nullptr);
   EXPECT_EQ(clone->GetClassRecord(), &CpcmMSegSegment::classRecord);
   EXPECT_EQ(PlayableOf(static_cast<CpcmMSegSegment&>(*clone)), (std::vector<int16_t>{-1, -2}));
+}
+
+// The pool as Phon2MSegBase prepares it, with the real duration and tone
+// model classes for its own DURA and TOBI.
+ModelPtr<CMSegEnginePool> EnginePool() {
+  ModelPtr<CMSegEnginePool> pool(new CMSegEnginePool());
+  EXPECT_EQ(pool->Prepare(&CMSegEngineSegment::classRecord, &CMSegEngineDuration::classRecord,
+                          &CMSegEngineToBi::classRecord),
+            1);
+  return pool;
+}
+
+std::vector<uint8_t> ChildBytes(ChunkNode& parent, const char (&id)[5]) {
+  ChunkNode* child = parent.FindChild(MakeChunkId(id));
+  std::vector<uint8_t> bytes;
+  if (child == nullptr || !SerializeChunk(*child, false, bytes)) ADD_FAILURE() << "no " << id;
+  return bytes;
+}
+
+TEST(PcmPoolTest, ThePoolsOwnDurationAndToneModelsAreTheEngineClassesOfTheProsodyModels) {
+  TwoSegments source;
+  prosodytest::Owned<CMSegDuration> duration = prosodytest::VowelModel({"a", "E"});
+  ASSERT_EQ(duration->Store(FontWriter::AddContainer(source.mseg, MakeChunkId("DURA"))), 1);
+  prosodytest::Owned<CMSegToBi> tones = prosodytest::Make<CMSegToBi>();
+  tones->SetProgram({1, 2, 3, 4}, {5, 6, 7, 8, 9, 10, 11, 12});
+  ASSERT_EQ(tones->Store(FontWriter::AddContainer(source.mseg, MakeChunkId("TOBI"))), 1);
+
+  ModelPtr<CMSegEnginePool> pool = EnginePool();
+  ASSERT_EQ(pool->Load(source.mseg), 1);
+  ASSERT_NE(pool->OwnDuration(), nullptr);
+  ASSERT_NE(pool->OwnTone(), nullptr);
+  EXPECT_EQ(pool->OwnDuration()->GetClassRecord(), &CMSegEngineDuration::classRecord);
+  EXPECT_TRUE(pool->OwnDuration()->IsKindOf("snv::CMSegDuration"));
+  EXPECT_EQ(pool->OwnTone()->GetClassRecord(), &CMSegEngineToBi::classRecord);
+  const auto& ownDuration = static_cast<const CMSegDuration&>(*pool->OwnDuration());
+  EXPECT_TRUE(ownDuration.IsVowel(prosodytest::Code("E")));
+  EXPECT_FALSE(ownDuration.IsVowel(prosodytest::Code("t")));
+  EXPECT_EQ(static_cast<const CMSegToBi&>(*pool->OwnTone()).CodeBytes(), (std::vector<uint8_t>{5, 6, 7, 8, 9, 10, 11, 12}));
+
+  ChunkNode stored(MakeChunkId("MSEG"), true);
+  ASSERT_EQ(pool->Store(stored), 1);
+  EXPECT_EQ(ChildBytes(stored, "DURA"), ChildBytes(source.mseg, "DURA"));
+  EXPECT_EQ(ChildBytes(stored, "TOBI"), ChildBytes(source.mseg, "TOBI"));
+}
+
+TEST(PcmPoolTest, ADamagedOwnDurationModelFailsThePool) {
+  TwoSegments source;
+  FontWriter::AddContainer(source.mseg, MakeChunkId("DURA"));  // no SEGS, no TREE
+  ModelPtr<CMSegEnginePool> pool = EnginePool();
+  EXPECT_EQ(pool->Load(source.mseg), 0);
+  EXPECT_EQ(lastStatus, StatusBadData);
+  EXPECT_EQ(pool->UnitCount(), 0u);
 }
 
 }  // namespace
