@@ -7,7 +7,7 @@
 #include <memory>
 #include <sstream>
 
-#include "voices/german/acoustics/UnitFiles.h"
+#include "voices/german/acoustics/UnitRecipe.h"
 
 namespace german::test {
 
@@ -37,19 +37,7 @@ EspeakSource& Source() {
 }
 
 const BuiltUnits& Built() {
-  static const BuiltUnits built = [] {
-    BuiltUnits result;
-    std::ifstream list(std::string(GERMAN_UNITS) + "/units.list");
-    std::string line;
-    while (std::getline(list, line)) {
-      if (line.empty() || line[0] == '#') continue;
-      std::istringstream fields(line);
-      std::string name;
-      fields >> name;
-      result.units.push_back(ReadUnit(GERMAN_UNITS, name));
-    }
-    return result;
-  }();
+  static const BuiltUnits built{ReadUnitFolder(GERMAN_UNITS)};
   return built;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
+#include <stdexcept>
 
 #include "engine/framework/Phonemes.h"
 
@@ -62,6 +64,7 @@ std::vector<TimedPhone> TimePhones(int sentence, const std::vector<SegmentedPhon
     phone.sentence = sentence;
     phone.code = segmented[i].code;
     phone.phoneClass = segmented[i].phoneClass;
+    phone.isLong = segmented[i].entry != nullptr && segmented[i].entry->isLong;
     if (matchOf[i] >= 0) {
       phone.word = written[static_cast<size_t>(matchOf[i])].word;
       phone.stress = written[static_cast<size_t>(matchOf[i])].stress;
@@ -74,14 +77,44 @@ std::vector<TimedPhone> TimePhones(int sentence, const std::vector<SegmentedPhon
 }
 
 std::string TimingsText(const std::vector<TimedPhone>& timed) {
-  std::string text = "sentence\tphone\tclass\tword\tstress\tstart_ms\tduration_ms\n";
+  std::string text = "sentence\tphone\tclass\tword\tstress\tlong\tstart_ms\tduration_ms\n";
   for (const TimedPhone& phone : timed) {
     char line[128];
-    std::snprintf(line, sizeof line, "%d\t%s\t%s\t%d\t%d\t%.1f\t%.1f\n", phone.sentence, snv::SampaOf(phone.code),
-                  PhoneClassName(phone.phoneClass), phone.word, phone.stress, phone.startMs, phone.durationMs);
+    std::snprintf(line, sizeof line, "%d\t%s\t%s\t%d\t%d\t%d\t%.1f\t%.1f\n", phone.sentence,
+                  snv::SampaOf(phone.code), PhoneClassName(phone.phoneClass), phone.word, phone.stress,
+                  phone.isLong ? 1 : 0, phone.startMs, phone.durationMs);
     text += line;
   }
   return text;
+}
+
+std::vector<TimedPhone> ParseTimings(const std::string& text, const std::string& origin) {
+  std::vector<TimedPhone> timed;
+  std::istringstream lines(text);
+  std::string line;
+  int lineNumber = 0;
+  auto fail = [&](const std::string& what) {
+    throw std::runtime_error(origin + ":" + std::to_string(lineNumber) + ": " + what);
+  };
+  while (std::getline(lines, line)) {
+    if (++lineNumber == 1 || line.empty()) continue;  // the header
+    std::istringstream fields(line);
+    TimedPhone phone;
+    std::string sampa, className;
+    int isLong = 0;
+    if (!(fields >> phone.sentence >> sampa >> className >> phone.word >> phone.stress >> isLong >> phone.startMs >>
+          phone.durationMs))
+      fail("want: sentence phone class word stress long start_ms duration_ms");
+    auto codes = snv::SampaToCodes(sampa);
+    if (!codes || codes->size() != 1) fail("\"" + sampa + "\" is not one phone");
+    auto phoneClass = PhoneClassByName(className);
+    if (!phoneClass) fail("unknown class \"" + className + "\"");
+    phone.code = (*codes)[0];
+    phone.phoneClass = *phoneClass;
+    phone.isLong = isLong != 0;
+    timed.push_back(phone);
+  }
+  return timed;
 }
 
 }  // namespace german

@@ -19,6 +19,7 @@ struct TimedPhone {
   PhoneClass phoneClass = PhoneClass::None;
   int word = -1;     // index of the word in the sentence; -1 for a pause
   int stress = 0;    // the stress mark eSpeak wrote before the phone
+  bool isLong = false;  // the phoneme's length mark
   double startMs = 0;
   double durationMs = 0;
 };
@@ -29,7 +30,11 @@ std::vector<TimedPhone> TimePhones(int sentence, const std::vector<SegmentedPhon
                                    const std::vector<TranscribedWord>& words, const PhoneTable& phones,
                                    uint32_t sampleRate);
 
-// Tab-separated lines with a header line.
+// Tab-separated lines with a header line:
+//   sentence phone class word stress long start_ms duration_ms
 std::string TimingsText(const std::vector<TimedPhone>& timed);
+// The lines back; throws std::runtime_error naming the line of the first
+// fault (a missing field, a phone or class the tables lack).
+std::vector<TimedPhone> ParseTimings(const std::string& text, const std::string& origin);
 
 }  // namespace german

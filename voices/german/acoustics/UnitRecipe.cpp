@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "engine/framework/Phonemes.h"
@@ -57,6 +58,21 @@ void WriteUnitFolder(const std::string& folder, const UnitBuild& build) {
   }
   fs::remove_all(target);
   fs::rename(temporary, target);
+}
+
+std::vector<HalfUnit> ReadUnitFolder(const std::string& folder) {
+  const std::string listPath = folder + "/units.list";
+  std::ifstream list(listPath, std::ios::binary);
+  if (!list) throw std::runtime_error(listPath + ": cannot open");
+  std::vector<HalfUnit> units;
+  std::string line;
+  while (std::getline(list, line)) {
+    std::istringstream fields(line);
+    std::string name;
+    if (!(fields >> name) || name[0] == '#') continue;
+    units.push_back(ReadUnit(folder, name));
+  }
+  return units;
 }
 
 }  // namespace german

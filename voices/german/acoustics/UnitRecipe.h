@@ -27,4 +27,8 @@ UnitBuild BuildUnits(EspeakSource& source, const PhoneTable& phones, const std::
 // that replaces it at the end.
 void WriteUnitFolder(const std::string& folder, const UnitBuild& build);
 
+// The units of a folder as WriteUnitFolder leaves it, in the order of its
+// "units.list"; throws std::runtime_error naming the file and the fault.
+std::vector<HalfUnit> ReadUnitFolder(const std::string& folder);
+
 }  // namespace german
