@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace german {
 
@@ -27,12 +28,11 @@ HalfKey NearestHalves::Serving(const HalfKey& half) const {
   const std::vector<HalfKey>& candidates = recorded_[half.unitClass];
   if (candidates.empty()) throw std::logic_error("no half of class " + std::to_string(half.unitClass) + " recorded");
   if (std::binary_search(candidates.begin(), candidates.end(), half)) return half;
-  const int leftWeight = half.unitClass == 0 ? OwnPhoneWeight : 1;
-  const int rightWeight = half.unitClass == 1 ? OwnPhoneWeight : 1;
   const HalfKey* best = nullptr;
-  int bestCost = std::numeric_limits<int>::max();
+  std::pair<int, int> bestCost{std::numeric_limits<int>::max(), 0};
   for (const HalfKey& candidate : candidates) {
-    const int cost = leftWeight * Distance(half.left, candidate.left) + rightWeight * Distance(half.right, candidate.right);
+    const int left = Distance(half.left, candidate.left), right = Distance(half.right, candidate.right);
+    const std::pair<int, int> cost = half.unitClass == 0 ? std::pair{left, right} : std::pair{right, left};
     if (cost < bestCost) {
       bestCost = cost;
       best = &candidate;

@@ -9,9 +9,10 @@
 // Which recorded half-diphone serves each half of every phone pair: the
 // pair's own where the source said it, else the half of the nearest pair it
 // did say. A half belongs to one phone of its pair (class 0 to the left
-// phone, class 1 to the right), so that phone weighs four times as much in
-// the nearness as the other: the sound of the half stays, only its
-// transition is borrowed.
+// phone, class 1 to the right): the nearest pair is first the one whose
+// phone of the half is nearest (the same, wherever that phone was recorded
+// in a half of the class), then the one whose other phone is nearest. The
+// sound of the half stays; only its transition is borrowed.
 
 namespace german {
 
@@ -25,8 +26,6 @@ struct HalfKey {
 
 class NearestHalves {
  public:
-  static constexpr int OwnPhoneWeight = 4;
-
   NearestHalves(const PhoneFeatures& features, const std::vector<HalfKey>& recorded);
 
   // The recorded half that serves a half: itself when recorded, else the

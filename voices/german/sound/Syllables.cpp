@@ -21,7 +21,7 @@ const std::set<std::string>& ClusterOnsets() {
       all.insert(std::string("S p ") + third);
       all.insert(std::string("S t ") + third);
     }
-    for (const char* cluster : {"S p l", "k n", "g n", "k v", "(ts) v", "p s", "s k", "s p", "s t"}) all.insert(cluster);
+    for (const char* cluster : {"S p l", "k n", "g n", "k v", "(ts) v"}) all.insert(cluster);
     all.erase("t l");
     all.erase("d l");
     return all;
@@ -29,8 +29,12 @@ const std::set<std::string>& ClusterOnsets() {
   return onsets;
 }
 
-bool IsNucleus(uint8_t code, const PhoneFeatures& features) {
-  return (features.Flags(code) & FeatureBit("vowel")) != 0;
+bool IsVowel(uint8_t code, const PhoneFeatures& features) { return (features.Flags(code) & FeatureBit("vowel")) != 0; }
+
+// A vowel begins a nucleus, but for [6] after a vowel, which glides off it.
+bool BeginsNucleus(const std::vector<uint8_t>& codes, size_t i, const PhoneFeatures& features) {
+  if (!IsVowel(codes[i], features)) return false;
+  return !(i > 0 && IsVowel(codes[i - 1], features) && std::string(snv::SampaOf(codes[i])) == "6");
 }
 
 }  // namespace
@@ -49,7 +53,7 @@ std::vector<bool> SyllableStarts(const std::vector<uint8_t>& codes, const PhoneF
   starts[0] = true;
   size_t previousNucleus = codes.size();
   for (size_t i = 0; i < codes.size(); ++i) {
-    if (!IsNucleus(codes[i], features)) continue;
+    if (!BeginsNucleus(codes, i, features)) continue;
     if (previousNucleus != codes.size()) {
       // The longest onset at the end of the consonants between the nuclei.
       size_t onset = i;
