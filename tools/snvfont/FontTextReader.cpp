@@ -226,27 +226,52 @@ class Reader {
     }
   }
 
-  std::string Compiled(const PayloadCompiler& compiler) {
+  // The source after a compiler's name: inline or from a file.
+  std::string Source(const std::string& name, std::string& where, int& firstLine) {
     SkipSpace();
-    std::string source, where;
-    int firstLine = 1;
+    firstLine = 1;
     if (Peek() == '<') {
-      source = Heredoc();
+      std::string source = Heredoc();
       where = input_.sourceName;
       firstLine = sourceLine_;
-    } else if (Word() == "file") {
-      std::string name = Quoted();
-      source = FileBytes(name);
-      where = name;
-    } else {
-      Fail("expected '<<TAG' or 'file' after '" + compiler.name + "'");
+      return source;
     }
+    if (Word() == "file") {
+      where = Quoted();
+      return FileBytes(where);
+    }
+    Fail("expected '<<TAG' or 'file' after '" + name + "'");
+  }
+
+  template <class Compile>
+  auto CompileSource(const std::string& name, const Compile& compile) {
+    std::string where;
+    int firstLine = 1;
+    std::string source = Source(name, where, firstLine);
     try {
-      std::vector<uint8_t> bytes = compiler.compile(source);
-      return std::string(bytes.begin(), bytes.end());
+      return compile(source);
     } catch (const CompileError& error) {
       int line = error.Line() > 0 ? error.Line() + firstLine - 1 : 0;
       throw BuildError(where + ":" + (line > 0 ? std::to_string(line) + ": " : " ") + error.what());
+    }
+  }
+
+  std::string Compiled(const PayloadCompiler& compiler) {
+    std::vector<uint8_t> bytes = CompileSource(compiler.name, compiler.compile);
+    return std::string(bytes.begin(), bytes.end());
+  }
+
+  // A source for several leaves of the parent component.
+  void ReadGroup(ChunkNode& parent, const ChunkGroupCompiler& compiler) {
+    if (parent.Id() != compiler.component)
+      Fail("'" + compiler.name + "' stands only inside " + snv::ChunkIdText(compiler.component));
+    if (!parent.StrayBytes().empty()) Fail("stray bytes come after the last chunk of their level");
+    std::vector<std::vector<uint8_t>> leaves = CompileSource(compiler.name, compiler.compile);
+    for (size_t i = 0; i < compiler.leaves.size() && i < leaves.size(); ++i) {
+      if (leaves[i].size() > snv::ChunkLengthMask) Fail("payload too large");
+      ChunkNode* leaf = parent.AddChild(compiler.leaves[i]);
+      if (!leaf->SetData(leaves[i].data(), static_cast<uint32_t>(leaves[i].size())))
+        Fail("payload of " + std::to_string(leaves[i].size()) + " bytes is too large for the engine");
     }
   }
 
@@ -284,10 +309,15 @@ class Reader {
       if (AtEnd() || Peek() == '}') return;
       size_t mark = at_;
       int markLine = line_;
-      if (Word() == "stray") {
+      std::string word = Word();
+      if (word == "stray") {
         std::string stray = Hex();
         if (stray.size() > 7) Fail("at most 7 stray bytes");
         parent.SetStrayBytes(stray);
+        continue;
+      }
+      if (const ChunkGroupCompiler* group = FindChunkGroupCompiler(word)) {
+        ReadGroup(parent, *group);
         continue;
       }
       at_ = mark;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -102,9 +103,46 @@ std::string LeafForm(const ChunkNode& leaf, ChunkId parent, int depth) {
   return HexBlock(bytes, depth);
 }
 
+// The group form of the leaves from child `first` on, when one fits them.
+std::optional<std::string> GroupForm(const ChunkNode& node, ChunkId nodeId, size_t first, size_t& taken) {
+  for (const ChunkGroupCompiler& compiler : ChunkGroupCompilers()) {
+    if (compiler.component != nodeId || first + compiler.leaves.size() > node.ChildCount()) continue;
+    bool fits = true;
+    for (size_t i = 0; i < compiler.leaves.size() && fits; ++i) {
+      const ChunkNode* leaf = node.Child(first + i);
+      fits = leaf != nullptr && !leaf->IsContainer() && leaf->Id() == compiler.leaves[i];
+    }
+    if (!fits) continue;
+    try {
+      std::optional<std::string> source = compiler.decompile(node, first);
+      if (!source) continue;
+      std::vector<std::vector<uint8_t>> leaves = compiler.compile(*source);
+      for (size_t i = 0; i < compiler.leaves.size() && fits; ++i) {
+        const ChunkNode* leaf = node.Child(first + i);
+        fits = leaf != nullptr && i < leaves.size() && leaves[i].size() == leaf->Data().Length() &&
+               (leaves[i].empty() || std::equal(leaves[i].begin(), leaves[i].end(), leaf->Data().Data()));
+      }
+      if (!fits) continue;
+      taken = compiler.leaves.size();
+      std::string tag = HeredocTag(*source);
+      return compiler.name + " <<" + tag + "\n" + *source + "\n" + tag;
+    } catch (const std::exception&) {
+    }
+  }
+  return std::nullopt;
+}
+
 void DumpChildren(const ChunkNode& node, ChunkId nodeId, int depth, std::string& out) {
   for (size_t i = 0; i < node.ChildCount(); ++i) {
-    const ChunkNode& child = *node.Child(i);
+    size_t taken = 0;
+    if (std::optional<std::string> group = GroupForm(node, nodeId, i, taken)) {
+      out += Indent(depth) + *group + "\n";
+      i += taken - 1;
+      continue;
+    }
+    const ChunkNode* at = node.Child(i);
+    if (at == nullptr) continue;
+    const ChunkNode& child = *at;
     out += Indent(depth) + FormatId(child.Id()) + " ";
     if (child.IsContainer() && child.ChildCount() == 0 && child.StrayBytes().empty()) {
       out += "{ }\n";

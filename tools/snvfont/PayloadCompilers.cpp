@@ -1,5 +1,6 @@
 #include "tools/snvfont/PayloadCompiler.h"
 
+#include "tools/snvfont/ParserSources.h"
 #include "tools/snvfont/RuleSource.h"
 
 namespace snvfont {
@@ -10,6 +11,17 @@ namespace {
 std::vector<PayloadCompiler> BuiltinCompilers() {
   return {
       RuleSourceCompiler(),
+      ParserFormCompiler(),
+      ParserFeatureCompiler(),
+      ParserCodeCompiler(),
+      ParserSoundCompiler(),
+      ParserTreeCompiler(),
+  };
+}
+
+std::vector<ChunkGroupCompiler> BuiltinGroupCompilers() {
+  return {
+      ParserLexiconCompiler(),
   };
 }
 
@@ -26,6 +38,17 @@ void RegisterPayloadCompiler(PayloadCompiler compiler) { Registry().push_back(st
 
 const PayloadCompiler* FindPayloadCompiler(const std::string& name) {
   for (const PayloadCompiler& compiler : Registry())
+    if (compiler.name == name) return &compiler;
+  return nullptr;
+}
+
+const std::vector<ChunkGroupCompiler>& ChunkGroupCompilers() {
+  static const std::vector<ChunkGroupCompiler> compilers = BuiltinGroupCompilers();
+  return compilers;
+}
+
+const ChunkGroupCompiler* FindChunkGroupCompiler(const std::string& name) {
+  for (const ChunkGroupCompiler& compiler : ChunkGroupCompilers())
     if (compiler.name == name) return &compiler;
   return nullptr;
 }
