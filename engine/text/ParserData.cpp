@@ -28,6 +28,7 @@ void ParserData::Reset() {
   loaded_ = false;
   formRead_ = false;
   readiness_ = Readiness::Unknown;
+  fault_ = "";
   form_ = ParserForm();
   lexicon_ = LexiconView();
   code_ = ParserCode();
@@ -77,17 +78,21 @@ bool ParserData::Decide() {
   const char* fault = nullptr;
   if (!loaded_) {
     fault = "did not load";
-  } else if (tree_.size() <= pars::MinTreeSize || data_.empty() || cfmt_.empty() || code_bytes_.empty() ||
-             asse_.empty()) {
-    fault = "has an empty table";
+  } else if (tree_.size() <= pars::MinTreeSize) {
+    fault = "has a letter tree of fewer than three nodes";
+  } else if (data_.empty() || cfmt_.empty() || code_bytes_.empty() || asse_.empty()) {
+    fault = "has an empty DATA, CFMT, CODE or ASSE";
   } else if (form_.cellSize >= cell_.size()) {
     fault = "has no room in CELL for its feature records";
-  } else if (!ReadParserCode(code_bytes_.data(), code_bytes_.size(), code_) || code_.version < pars::MinCodeVersion) {
+  } else if (!ReadParserCode(code_bytes_.data(), code_bytes_.size(), code_)) {
     fault = "has a damaged CODE";
+  } else if (code_.version < pars::MinCodeVersion) {
+    fault = "has a CODE before version 3 (no phrasing level)";
   } else if (!ReadParserSounds(asse_.data(), asse_.size(), sounds_)) {
     fault = "has a damaged ASSE";
   }
   if (fault != nullptr) {
+    fault_ = fault;
     code_ = ParserCode();
     sounds_ = ParserSounds();
     Trace(TraceModules, TraceLevelDecisions, "", "PARS %s %s and analyses nothing\n", FormatGuid(uuid_).c_str(), fault);

@@ -36,6 +36,8 @@ class ParserData {
 
   // Whether the component can analyse; decided on the first call.
   bool Ready();
+  // Why it cannot ("" while it can or it is not decided yet).
+  const char* Fault() const { return fault_; }
 
   // Whether FORM was read: only then do its character tables answer.
   bool HasCharacterTables() const { return formRead_; }
@@ -58,6 +60,7 @@ class ParserData {
   bool loaded_ = false;
   bool formRead_ = false;
   Readiness readiness_ = Readiness::Unknown;
+  const char* fault_ = "";
   ParserForm form_;
   LexiconView lexicon_;
   ParserCode code_;

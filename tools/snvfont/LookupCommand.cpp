@@ -112,7 +112,7 @@ int RunLookup(const std::vector<std::string>& args) {
     if (!word) throw std::runtime_error("'" + args[i] + "': " + error);
     snv::WordReport report;
     if (!parser.InspectWord(word->data(), word->size(), report))
-      throw std::runtime_error(args[0] + ": the PARS component cannot analyse: an empty or damaged table");
+      throw std::runtime_error(args[0] + ": the PARS component " + component->data.Fault() + " and cannot analyse");
     PrintWord(*word, report, component->data.Lexicon(), std::cout);
   }
   return 0;
