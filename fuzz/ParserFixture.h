@@ -21,12 +21,15 @@
 
 namespace fuzz {
 
+// Built from its text form once; a fresh tree for every call.
 inline std::unique_ptr<snv::Container> ParserFixtureFont() {
-  snvfont::BuildInput input;
-  input.text = snvfont::ReadWholeFile(std::string(SONVEL_FIXTURES) + "/parser-font.txt").value_or("");
-  input.sourceName = "parser-font.txt";
-  input.baseDirectory = SONVEL_FIXTURES;
-  const std::vector<uint8_t> bytes = snvfont::BuildFontText(input);
+  static const std::vector<uint8_t> bytes = [] {
+    snvfont::BuildInput input;
+    input.text = snvfont::ReadWholeFile(std::string(SONVEL_FIXTURES) + "/parser-font.txt").value_or("");
+    input.sourceName = "parser-font.txt";
+    input.baseDirectory = SONVEL_FIXTURES;
+    return snvfont::BuildFontText(input);
+  }();
   auto container = std::make_unique<snv::Container>();
   if (!container->LoadBytes(bytes.data(), bytes.size())) std::abort();
   return container;

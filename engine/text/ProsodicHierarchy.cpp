@@ -22,6 +22,7 @@ void ProsodicHierarchy::Level::Resize(size_t units, size_t count) {
 }
 
 FeatureSpan ProsodicHierarchy::Level::Span(size_t feature, size_t first, size_t end) {
+  if (end <= first) return {nullptr, 0, featureCount};
   return {features.data() + first * featureCount + feature, end - first, featureCount};
 }
 

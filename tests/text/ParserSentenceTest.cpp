@@ -65,6 +65,14 @@ TEST_F(ParserSentences, UnitsWithRecordsOnlyPassAndKeepThePairing) {
   EXPECT_EQ(units[3].U32(rec::PCWORD), 6u);
 }
 
+TEST_F(ParserSentences, ASentenceWithoutWordsPassesAsItCame) {
+  Sentence sentence;
+  sentence.Silence(100).Silence(200);
+  const std::vector<OutUnit> units = chain_.Run(sentence);
+  ASSERT_EQ(chain_.sink.received.size(), 1u);
+  EXPECT_EQ(chain_.sink.received[0], sentence.Bytes());
+}
+
 TEST_F(ParserSentences, AnUnknownWordPassesAsTextAndTheOthersKeepTheirOwn) {
   Sentence sentence;
   sentence.Words({"Haus", "xyz", "Rad", "."});
