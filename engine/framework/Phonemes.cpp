@@ -53,22 +53,51 @@ std::string CodesToSampa(const uint8_t* codes, size_t n) {
   return text;
 }
 
+namespace {
+
+// The codes whose spelling begins with each byte, longest spelling first
+// (the lower code first among equals). Built once, then only read.
+struct SpellingIndex {
+  std::vector<uint8_t> byFirst[256];
+
+  SpellingIndex() {
+    for (int code = 0; code < 256; ++code)
+      if (SampaTable[code][0] != '\0') byFirst[static_cast<uint8_t>(SampaTable[code][0])].push_back(static_cast<uint8_t>(code));
+    for (std::vector<uint8_t>& codes : byFirst)
+      std::stable_sort(codes.begin(), codes.end(),
+                       [](uint8_t a, uint8_t b) { return std::strlen(SampaTable[a]) > std::strlen(SampaTable[b]); });
+  }
+};
+
+const SpellingIndex& Spellings() {
+  static const SpellingIndex index;
+  return index;
+}
+
+}  // namespace
+
+bool SampaCodeAt(std::string_view text, size_t at, uint8_t& code, size_t& length) {
+  if (at >= text.size()) return false;
+  for (uint8_t candidate : Spellings().byFirst[static_cast<uint8_t>(text[at])]) {
+    const std::string_view spelling = SampaTable[candidate];
+    if (text.substr(at, spelling.size()) == spelling) {
+      code = candidate;
+      length = spelling.size();
+      return true;
+    }
+  }
+  return false;
+}
+
 std::optional<std::vector<uint8_t>> SampaToCodes(std::string_view text) {
   std::vector<uint8_t> codes;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t bestLength = 0;
-    int bestCode = -1;
-    for (int code = 0; code < 256; ++code) {
-      size_t length = std::strlen(SampaTable[code]);
-      if (length > bestLength && text.compare(at, length, SampaTable[code]) == 0) {
-        bestLength = length;
-        bestCode = code;
-      }
-    }
-    if (bestCode < 0) return std::nullopt;
-    codes.push_back(static_cast<uint8_t>(bestCode));
-    at += bestLength;
+  codes.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    uint8_t code = 0;
+    size_t length = 0;
+    if (!SampaCodeAt(text, at, code, length)) return std::nullopt;
+    codes.push_back(code);
+    at += length;
   }
   return codes;
 }

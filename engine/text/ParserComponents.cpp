@@ -1,6 +1,5 @@
 #include "engine/text/ParserComponents.h"
 
-#include <cstring>
 #include <new>
 
 #include "engine/fonts/ChunkNode.h"
@@ -9,18 +8,6 @@
 #include "engine/framework/Status.h"
 
 namespace snv {
-
-namespace {
-
-// As the rule sets: a component of another interface version is refused.
-bool InterfaceVersionAccepted(ChunkNode& chunk) {
-  const ChunkNode* iver = chunk.FindChild(ChunkIdIVER);
-  if (iver == nullptr) return true;
-  const Stream& data = iver->Data();
-  return data.Length() >= 4 && std::memcmp(data.Data(), AcceptedInterfaceVersion, 4) == 0;
-}
-
-}  // namespace
 
 size_t ParserComponents::IndexOf(const Uuid& uuid) const {
   for (size_t i = 0; i < items_.size(); ++i)
@@ -47,7 +34,8 @@ int ParserComponents::LoadChunk(Base& module, ChunkNode* chunk) {
     SetCurrent(known);
     return 1;
   }
-  if (!InterfaceVersionAccepted(*chunk)) {
+  // As the rule sets: a component of another interface version is refused.
+  if (!InterfaceVersionAccepted(chunk->FindChild(ChunkIdIVER))) {
     lastStatus = StatusBadData;
     return 0;
   }

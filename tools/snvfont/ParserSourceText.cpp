@@ -22,46 +22,6 @@ int HexDigit(char c) {
   return -1;
 }
 
-// The spellings of the code table by their first character, longest first.
-struct Spelling {
-  const char* text;
-  uint8_t length;
-  uint8_t code;
-};
-
-class SpellingTable {
- public:
-  SpellingTable() {
-    for (int code = 1; code < 256; ++code) {
-      const char* text = snv::SampaOf(static_cast<uint8_t>(code));
-      const size_t length = std::strlen(text);
-      if (length == 0 || text[0] == ' ') continue;
-      byFirst_[static_cast<uint8_t>(text[0])].push_back({text, static_cast<uint8_t>(length), static_cast<uint8_t>(code)});
-    }
-    for (auto& list : byFirst_)
-      std::stable_sort(list.begin(), list.end(), [](const Spelling& a, const Spelling& b) { return a.length > b.length; });
-  }
-
-  // The code whose spelling is the longest at text[at]; its length in `length`.
-  std::optional<uint8_t> Longest(std::string_view text, size_t at, size_t& length) const {
-    for (const Spelling& s : byFirst_[static_cast<uint8_t>(text[at])]) {
-      if (text.size() - at >= s.length && text.compare(at, s.length, s.text) == 0) {
-        length = s.length;
-        return s.code;
-      }
-    }
-    return std::nullopt;
-  }
-
- private:
-  std::array<std::vector<Spelling>, 256> byFirst_;
-};
-
-const SpellingTable& Spellings() {
-  static const SpellingTable table;
-  return table;
-}
-
 }  // namespace
 
 void Tokenize(std::string_view line, int number, std::vector<std::string_view>& tokens) {
@@ -149,12 +109,12 @@ std::string ParsePhonemes(std::string_view token, int line) {
       at += 3;
       continue;
     }
+    uint8_t code = 0;
     size_t length = 0;
-    const std::optional<uint8_t> code = Spellings().Longest(text, at, length);
-    if (!code)
+    if (!snv::SampaCodeAt(text, at, code, length))
       throw CompileError(line, "'" + std::string(text.substr(at)) + "' in /" + std::string(text) +
                                    "/ does not begin with a SAMPA symbol");
-    codes += static_cast<char>(*code);
+    codes += static_cast<char>(code);
     at += length;
   }
   return codes;

@@ -1,5 +1,6 @@
 #include "tools/snvfont/PayloadCompiler.h"
 
+#include "tools/snvfont/IntonationSource.h"
 #include "tools/snvfont/ParserSources.h"
 #include "tools/snvfont/RuleSource.h"
 
@@ -11,6 +12,7 @@ namespace {
 std::vector<PayloadCompiler> BuiltinCompilers() {
   return {
       RuleSourceCompiler(),
+      IntonationSourceCompiler(),
       ParserFormCompiler(),
       ParserFeatureCompiler(),
       ParserCodeCompiler(),
