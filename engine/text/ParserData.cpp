@@ -47,7 +47,8 @@ int ParserData::Load(ChunkNode& chunk) {
                      CopyLeaf(chunk, pars::ChunkIdASSE, asse_);
     if (!all) {
       Reset();
-      Trace(TraceFonts, TraceLevelDecisions, "", "PARS %s: a required subchunk is missing\n", FormatGuid(uuid_).c_str());
+      if (TraceOn())
+        Trace(TraceFonts, TraceLevelDecisions, "", "PARS %s: a required subchunk is missing\n", FormatGuid(uuid_).c_str());
       lastStatus = StatusBadData;
       return 0;
     }
@@ -58,7 +59,7 @@ int ParserData::Load(ChunkNode& chunk) {
     return 0;
   }
   if (!ReadParserForm(form.data(), form.size(), form_)) {
-    Trace(TraceFonts, TraceLevelDecisions, "", "PARS %s: FORM is not format 2\n", FormatGuid(uuid_).c_str());
+    if (TraceOn()) Trace(TraceFonts, TraceLevelDecisions, "", "PARS %s: FORM is not format 2\n", FormatGuid(uuid_).c_str());
     lastStatus = StatusBadData;
     return 0;
   }
@@ -95,7 +96,8 @@ bool ParserData::Decide() {
     fault_ = fault;
     code_ = ParserCode();
     sounds_ = ParserSounds();
-    Trace(TraceModules, TraceLevelDecisions, "", "PARS %s %s and analyses nothing\n", FormatGuid(uuid_).c_str(), fault);
+    if (TraceOn())
+      Trace(TraceModules, TraceLevelDecisions, "", "PARS %s %s and analyses nothing\n", FormatGuid(uuid_).c_str(), fault);
     return false;
   }
   trees_ = ReadTreeHeader(dtre_.data(), dtre_.size());

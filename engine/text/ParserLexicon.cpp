@@ -30,6 +30,19 @@ uint8_t DescriptorValue(uint16_t descriptor, const uint8_t* record, size_t recor
   return static_cast<uint8_t>((record[index] >> shift) & mask);
 }
 
+std::vector<uint16_t> ReadDescriptors(const uint8_t* bytes, size_t size) {
+  std::vector<uint16_t> descriptors;
+  for (size_t i = 0; bytes != nullptr && i + pars::DescriptorSize <= size; i += pars::DescriptorSize)
+    descriptors.push_back(LoadU16(bytes + i));
+  return descriptors;
+}
+
+std::vector<uint8_t> WriteDescriptors(const std::vector<uint16_t>& descriptors) {
+  std::vector<uint8_t> bytes(descriptors.size() * pars::DescriptorSize);
+  for (size_t i = 0; i < descriptors.size(); ++i) StoreU16(bytes.data() + i * pars::DescriptorSize, descriptors[i]);
+  return bytes;
+}
+
 bool LexiconView::Node(uint32_t index, LexiconNode& node) const {
   if (index >= NodeCount()) return false;
   const uint8_t* p = tree_.data + size_t{index} * pars::NodeSize;

@@ -50,7 +50,6 @@ class LexiconView {
   size_t NodeCount() const { return tree_.size / pars::NodeSize; }
   size_t ReadingCount() const { return data_.size / pars::ReadingSize; }
   size_t DescriptorCount() const { return cfmt_.size / pars::DescriptorSize; }
-  size_t TreeBytes() const { return tree_.size; }
 
   // False when the index lies beyond the tree.
   bool Node(uint32_t index, LexiconNode& node) const;
@@ -74,6 +73,14 @@ class LexiconView {
 
 // The value a descriptor selects from a record's bytes.
 uint8_t DescriptorValue(uint16_t descriptor, const uint8_t* record, size_t recordSize);
+
+// CFMT: descriptors of byte index (bits 0-7), right shift (8-11) and width
+// (12-15), two bytes each.
+inline uint16_t MakeDescriptor(uint8_t byteIndex, uint8_t shift, uint8_t width) {
+  return static_cast<uint16_t>(byteIndex | (shift & 0x0F) << 8 | (width & 0x0F) << 12);
+}
+std::vector<uint16_t> ReadDescriptors(const uint8_t* bytes, size_t size);
+std::vector<uint8_t> WriteDescriptors(const std::vector<uint16_t>& descriptors);
 
 // A morph as the writer takes it and the morph reader gives it back.
 struct MorphReading {

@@ -36,10 +36,7 @@ class ProsodicHierarchy {
   // have output positions.
   const std::vector<WordRecords>& Records() const { return records_; }
 
-  // For tests and traces: the levels built.
-  size_t LevelCount() const { return levelCount_; }
-  size_t UnitCount(size_t level) const { return levels_[level].markers.size(); }
-  uint32_t Marker(size_t level, size_t unit) const { return levels_[level].markers[unit]; }
+  // Feature f of a unit of a level built; 0 beyond its features.
   uint8_t Feature(size_t level, size_t unit, size_t feature) const;
 
  private:
