@@ -7,10 +7,13 @@
 
 #include "engine/framework/Phonemes.h"
 #include "engine/text/DecisionTrees.h"
+#include "engine/text/FeaturePrograms.h"
 #include "engine/text/MarkedCodes.h"
 #include "engine/text/PhrasePatterns.h"
 #include "engine/text/PostLexicalRules.h"
+#include "engine/text/ProsodicHierarchy.h"
 #include "engine/text/WordStress.h"
+#include "tools/snvfont/PayloadCompiler.h"
 
 namespace snv {
 namespace {
@@ -84,6 +87,41 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{"LastSkipNeedsASetValue", Kind::Action, {1, 2}, {1, Skip}, {}, false, {1, 2}},
         PatternCase{"AFailedActionRestoresTheValues", Kind::Action, {1, 3}, {Set, 1, 2}, {}, false, {1, 3}}),
     [](const testing::TestParamInfo<PatternCase>& param) { return std::string(param.param.name); });
+
+// ---- The hierarchy's rules ----
+
+ParserCode CompiledCode(const std::string& source) {
+  const std::vector<uint8_t> bytes = snvfont::FindPayloadCompiler("programs")->compile(source);
+  ParserCode code;
+  EXPECT_TRUE(ReadParserCode(bytes.data(), bytes.size(), code));
+  return code;
+}
+
+// Four words (category, phrase): (1, 0) (2, 2) (1, 0) (6, 1). The word after
+// the comma begins the second RP; a feature rule marks the RP with a comma
+// and skips the catch-all rule after it; a context rule sets the category of
+// the first word of an RP that holds the sentence end.
+TEST(ProsodicHierarchy, FeatureAndContextRulesOfALevel) {
+  const ParserCode code = CompiledCode(
+      "[category]\nlast 0 category output\nor 1\n"
+      "[level]\nfeatures 2\nfirst 0 output\nor 1\n"
+      "marker-rule 1 * 2 begin *\n"
+      "feature-rule 1 * 2 * gives 0 5 skip 2\n"
+      "feature-rule 1 * gives 0 7\n"
+      "context-rule 1 1 * 1 * then 0 0 set any * value 9\n");
+  const uint8_t words[] = {1, 0, 2, 2, 1, 0, 6, 1};
+  ProsodicHierarchy hierarchy;
+  hierarchy.Build(code, words, 4, 2, OutputPositionsOf(code.category));
+  EXPECT_EQ(hierarchy.Feature(1, 0, 0), 5);  // the RP with the comma
+  EXPECT_EQ(hierarchy.Feature(1, 0, 1), 2);
+  EXPECT_EQ(hierarchy.Feature(1, 1, 0), 7);  // the other: the catch-all rule
+  EXPECT_EQ(hierarchy.Feature(1, 1, 1), 1);
+  const uint8_t categories[] = {hierarchy.Feature(0, 0, 0), hierarchy.Feature(0, 1, 0), hierarchy.Feature(0, 2, 0),
+                                hierarchy.Feature(0, 3, 0)};
+  EXPECT_EQ(std::vector<uint8_t>(categories, categories + 4), (std::vector<uint8_t>{1, 2, 9, 6}));
+  // Fewer than five levels with output positions: no records.
+  for (const WordRecords& records : hierarchy.Records()) EXPECT_FALSE(records.present[0]);
+}
 
 // ---- Stress ----
 
