@@ -79,7 +79,7 @@ std::unique_ptr<Container> FontWithLexicon(const std::string& lexicon) {
 
 void BM_CompileLexicon(benchmark::State& state) {
   const std::string source = LexiconSource(GenerateMorphs(static_cast<size_t>(state.range(0))));
-  const snvfont::ChunkGroupCompiler* compiler = snvfont::FindChunkGroupCompiler("lexicon");
+  const snvfont::GroupCompiler* compiler = snvfont::FindGroupCompiler("lexicon");
   for (auto _ : state) benchmark::DoNotOptimize(compiler->compile(source));
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
   state.counters["source MB"] = static_cast<double>(source.size()) / 1e6;

@@ -226,52 +226,52 @@ class Reader {
     }
   }
 
-  // The source after a compiler's name: inline or from a file.
-  std::string Source(const std::string& name, std::string& where, int& firstLine) {
+  // A compiler's source, inline or from a file, and where its lines are.
+  struct Source {
+    std::string text;
+    std::string where;
+    int firstLine = 1;
+  };
+
+  Source CompilerSource(const std::string& name) {
     SkipSpace();
-    firstLine = 1;
+    Source source;
     if (Peek() == '<') {
-      std::string source = Heredoc();
-      where = input_.sourceName;
-      firstLine = sourceLine_;
-      return source;
+      source.text = Heredoc();
+      source.where = input_.sourceName;
+      source.firstLine = sourceLine_;
+    } else if (Word() == "file") {
+      source.where = Quoted();
+      source.text = FileBytes(source.where);
+    } else {
+      Fail("expected '<<TAG' or 'file' after '" + name + "'");
     }
-    if (Word() == "file") {
-      where = Quoted();
-      return FileBytes(where);
-    }
-    Fail("expected '<<TAG' or 'file' after '" + name + "'");
+    return source;
   }
 
   template <class Compile>
-  auto CompileSource(const std::string& name, const Compile& compile) {
-    std::string where;
-    int firstLine = 1;
-    std::string source = Source(name, where, firstLine);
+  auto CompileSource(const Source& source, Compile compile) {
     try {
-      return compile(source);
+      return compile(source.text);
     } catch (const CompileError& error) {
-      int line = error.Line() > 0 ? error.Line() + firstLine - 1 : 0;
-      throw BuildError(where + ":" + (line > 0 ? std::to_string(line) + ": " : " ") + error.what());
+      int line = error.Line() > 0 ? error.Line() + source.firstLine - 1 : 0;
+      throw BuildError(source.where + ":" + (line > 0 ? std::to_string(line) + ": " : " ") + error.what());
     }
   }
 
   std::string Compiled(const PayloadCompiler& compiler) {
-    std::vector<uint8_t> bytes = CompileSource(compiler.name, compiler.compile);
+    std::vector<uint8_t> bytes = CompileSource(CompilerSource(compiler.name), compiler.compile);
     return std::string(bytes.begin(), bytes.end());
   }
 
-  // A source for several leaves of the parent component.
-  void ReadGroup(ChunkNode& parent, const ChunkGroupCompiler& compiler) {
-    if (parent.Id() != compiler.component)
-      Fail("'" + compiler.name + "' stands only inside " + snv::ChunkIdText(compiler.component));
+  void CompiledGroup(ChunkNode& parent, const GroupCompiler& compiler) {
     if (!parent.StrayBytes().empty()) Fail("stray bytes come after the last chunk of their level");
-    std::vector<std::vector<uint8_t>> leaves = CompileSource(compiler.name, compiler.compile);
-    for (size_t i = 0; i < compiler.leaves.size() && i < leaves.size(); ++i) {
-      if (leaves[i].size() > snv::ChunkLengthMask) Fail("payload too large");
-      ChunkNode* leaf = parent.AddChild(compiler.leaves[i]);
-      if (!leaf->SetData(leaves[i].data(), static_cast<uint32_t>(leaves[i].size())))
-        Fail("payload of " + std::to_string(leaves[i].size()) + " bytes is too large for the engine");
+    std::vector<LeafBytes> leaves = CompileSource(CompilerSource(compiler.name), compiler.compile);
+    for (const LeafBytes& leaf : leaves) {
+      if (leaf.bytes.size() > snv::ChunkLengthMask) Fail("payload too large");
+      ChunkNode* child = parent.AddChild(leaf.id);
+      if (!child->SetData(leaf.bytes.data(), static_cast<uint32_t>(leaf.bytes.size())))
+        Fail("payload of " + std::to_string(leaf.bytes.size()) + " bytes is too large for the engine");
     }
   }
 
@@ -316,8 +316,8 @@ class Reader {
         parent.SetStrayBytes(stray);
         continue;
       }
-      if (const ChunkGroupCompiler* group = FindChunkGroupCompiler(word)) {
-        ReadGroup(parent, *group);
+      if (const GroupCompiler* compiler = FindGroupCompiler(word)) {
+        CompiledGroup(parent, *compiler);
         continue;
       }
       at_ = mark;

@@ -7,12 +7,12 @@
 // f first, m inside, l last part of a compound; "-" nowhere), then its
 // readings, each where it may stand, its feature record and its
 // pronunciation.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 
-#include "engine/fonts/ChunkNode.h"
-#include "engine/framework/ByteOrder.h"
 #include "engine/text/ParserLexicon.h"
 #include "tools/snvfont/ParserSourceText.h"
 #include "tools/snvfont/ParserSources.h"
@@ -23,7 +23,6 @@ namespace {
 
 using snv::pars::ChunkIdCELL;
 using snv::pars::ChunkIdDATA;
-using snv::pars::ChunkIdFORM;
 using snv::pars::ChunkIdPARS;
 using snv::pars::ChunkIdPHON;
 using snv::pars::ChunkIdTOKE;
@@ -57,7 +56,7 @@ std::string PlacesText(uint8_t value, const uint8_t (&bits)[4]) {
 
 class LexiconSource {
  public:
-  std::vector<std::vector<uint8_t>> Compile(const std::string& source) {
+  std::vector<LeafBytes> Compile(const std::string& source) {
     for (const SourceLine& line : SourceLines(source)) ReadLine(line);
     if (!recordSizeGiven_) throw CompileError(0, "the lexicon needs a 'record-size' line");
     snv::LexiconBytes bytes;
@@ -65,7 +64,8 @@ class LexiconSource {
     long faulty = -1;
     if (!snv::WriteLexicon(morphs_, recordSize_, bytes, error, faulty))
       throw CompileError(faulty >= 0 ? lines_[static_cast<size_t>(faulty)] : 0, error);
-    return {bytes.tree, bytes.toke, bytes.data, bytes.phon, bytes.cell};
+    return {{ChunkIdTREE, bytes.tree}, {ChunkIdTOKE, bytes.toke}, {ChunkIdDATA, bytes.data},
+            {ChunkIdPHON, bytes.phon}, {ChunkIdCELL, bytes.cell}};
   }
 
  private:
@@ -126,31 +126,36 @@ class LexiconSource {
   std::vector<int> lines_;
 };
 
-snv::ByteSpan SpanOf(const snv::ChunkNode* leaf) {
-  if (leaf == nullptr || leaf->IsContainer() || leaf->Data().Data() == nullptr) return {};
-  return {leaf->Data().Data(), leaf->Data().Length()};
-}
+snv::ByteSpan SpanOf(const LeafBytes& leaf) { return {leaf.bytes.data(), leaf.bytes.size()}; }
 
-std::optional<uint32_t> CellSizeOf(const snv::ChunkNode& component) {
-  for (size_t i = 0; i < component.ChildCount(); ++i) {
-    const snv::ChunkNode& child = *component.Child(i);
-    if (child.Id() != ChunkIdFORM || child.IsContainer()) continue;
-    const snv::ByteSpan form = SpanOf(&child);
-    if (form.size < snv::pars::FormCellSize + 4) return std::nullopt;
-    return snv::LoadU32(form.data + snv::pars::FormCellSize);
+// The size of a feature record, as the writer lays CELL out: every record
+// is used by some reading, and there are at least two.
+std::optional<uint32_t> RecordSizeOf(const std::vector<LeafBytes>& run) {
+  const snv::LexiconView view(SpanOf(run[0]), {}, SpanOf(run[2]), {}, {}, {}, 0);
+  uint32_t records = 0;
+  for (uint32_t i = 0; i < view.ReadingCount(); ++i) {
+    snv::LexiconReading reading;
+    view.Reading(i, reading);
+    records = std::max(records, reading.Cell() + 1);
   }
-  return std::nullopt;
+  records = std::max<uint32_t>(records, 2);
+  const size_t cell = run[4].bytes.size();
+  if (cell == 0 || cell % records != 0 || cell / records > 255) return std::nullopt;
+  return static_cast<uint32_t>(cell / records);
 }
 
-std::optional<std::string> DecompileLexicon(const snv::ChunkNode& component, size_t first) {
-  const std::optional<uint32_t> cellSize = CellSizeOf(component);
-  if (!cellSize || *cellSize == 0 || *cellSize > 255 || first + 5 > component.ChildCount()) return std::nullopt;
-  const snv::LexiconView view(SpanOf(component.Child(first)), SpanOf(component.Child(first + 1)),
-                              SpanOf(component.Child(first + 2)), SpanOf(component.Child(first + 3)),
-                              SpanOf(component.Child(first + 4)), {}, *cellSize);
+std::optional<std::string> DecompileLexicon(const std::vector<LeafBytes>& run) {
+  const snv::ChunkId order[] = {ChunkIdTREE, ChunkIdTOKE, ChunkIdDATA, ChunkIdPHON, ChunkIdCELL};
+  if (run.size() != std::size(order)) return std::nullopt;
+  for (size_t i = 0; i < run.size(); ++i)
+    if (run[i].id != order[i]) return std::nullopt;
+  const std::optional<uint32_t> recordSize = RecordSizeOf(run);
+  if (!recordSize) return std::nullopt;
+  const snv::LexiconView view(SpanOf(run[0]), SpanOf(run[1]), SpanOf(run[2]), SpanOf(run[3]), SpanOf(run[4]), {},
+                              *recordSize);
   const std::optional<std::vector<snv::Morph>> morphs = snv::ReadLexiconMorphs(view);
   if (!morphs) return std::nullopt;
-  std::string out = "record-size " + std::to_string(*cellSize) + "\n";
+  std::string out = "record-size " + std::to_string(*recordSize) + "\n";
   for (const snv::Morph& morph : *morphs) {
     out += LettersText(morph.letters) + " " + PlacesText(morph.endings, EndingBits);
     for (const snv::MorphReading& reading : morph.readings)
@@ -164,9 +169,9 @@ std::optional<std::string> DecompileLexicon(const snv::ChunkNode& component, siz
 
 }  // namespace
 
-ChunkGroupCompiler ParserLexiconCompiler() {
+GroupCompiler ParserLexiconCompiler() {
   return {"lexicon",
-          ChunkIdPARS,
+          {ChunkIdPARS},
           {ChunkIdTREE, ChunkIdTOKE, ChunkIdDATA, ChunkIdPHON, ChunkIdCELL},
           [](const std::string& source) { return LexiconSource().Compile(source); },
           DecompileLexicon};

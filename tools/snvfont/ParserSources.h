@@ -13,6 +13,6 @@ PayloadCompiler ParserFeatureCompiler();     // CFMT: "features"
 PayloadCompiler ParserCodeCompiler();        // CODE: "programs"
 PayloadCompiler ParserSoundCompiler();       // ASSE: "sounds"
 PayloadCompiler ParserTreeCompiler();        // DTRE: "trees"
-ChunkGroupCompiler ParserLexiconCompiler();  // TREE TOKE DATA PHON CELL: "lexicon"
+GroupCompiler ParserLexiconCompiler();       // TREE TOKE DATA PHON CELL: "lexicon"
 
 }  // namespace snvfont

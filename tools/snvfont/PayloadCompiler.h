@@ -9,9 +9,6 @@
 
 #include "engine/framework/Catalogue.h"
 
-namespace snv {
-class ChunkNode;
-}
 
 // Typed payloads in the font text. A compiler turns a source text into a
 // leaf's bytes and, where it can, bytes back into source text. Each one is
@@ -52,36 +49,46 @@ struct PayloadCompiler {
   std::function<std::optional<std::string>(const std::vector<uint8_t>& payload)> decompile;
 };
 
-// A source for several leaves that follow one another in a component, in
-// the order of `leaves` (the parser's lexicon is five subchunks):
-//
-//   PARS {
-//     lexicon <<END           the leaves' source inline, or
-//     ...
-//     END
-//     lexicon file "x.txt"    from a file next to the text form
-//   }
-//
-// A dump uses it where those leaves stand in that order and compiling its
-// source gives back their very bytes.
-struct ChunkGroupCompiler {
-  std::string name;
-  snv::ChunkId component;
-  std::vector<snv::ChunkId> leaves;
-  // Source text to the leaves' bytes, one per id; throws CompileError.
-  std::function<std::vector<std::vector<uint8_t>>(const std::string& source)> compile;
-  // The source of the leaves from child `first` of the component on; it may
-  // read the component's other children. nullopt when they are not of this kind.
-  std::function<std::optional<std::string>(const snv::ChunkNode& component, size_t first)> decompile;
-};
-
 // The compilers known to the tool: the built-in table, then any registered
 // at run time.
 const std::vector<PayloadCompiler>& PayloadCompilers();
 void RegisterPayloadCompiler(PayloadCompiler compiler);
 const PayloadCompiler* FindPayloadCompiler(const std::string& name);
 const PayloadCompiler* PayloadCompilerFor(snv::ChunkId leaf, snv::ChunkId component);
-const std::vector<ChunkGroupCompiler>& ChunkGroupCompilers();
-const ChunkGroupCompiler* FindChunkGroupCompiler(const std::string& name);
+
+// A compiler of several sibling leaves at once, for payloads whose forms
+// refer to each other (a tone program's JUMP entries name places in its
+// CODE). Its source stands in the container in place of those leaves:
+//
+//   TOBI {
+//     UUID guid {...}
+//     tones <<END
+//     ...
+//     END
+//   }
+//
+// A dump uses it for a run of leaves whose ids follow the order of `leaves`
+// (each at most once), and only when compiling its source gives back the
+// very leaves.
+struct LeafBytes {
+  snv::ChunkId id;
+  std::vector<uint8_t> bytes;
+
+  friend bool operator==(const LeafBytes&, const LeafBytes&) = default;
+};
+
+struct GroupCompiler {
+  std::string name;  // a lowercase word, never of four characters (a chunk id)
+  std::vector<snv::ChunkId> components;
+  std::vector<snv::ChunkId> leaves;
+  // Source text to leaves in order; throws CompileError.
+  std::function<std::vector<LeafBytes>(const std::string& source)> compile;
+  // Leaves to source text; nullopt when they are not of this kind.
+  std::function<std::optional<std::string>(const std::vector<LeafBytes>& leaves)> decompile;
+};
+
+const std::vector<GroupCompiler>& GroupCompilers();
+const GroupCompiler* FindGroupCompiler(const std::string& name);
+const GroupCompiler* GroupCompilerFor(snv::ChunkId component);
 
 }  // namespace snvfont

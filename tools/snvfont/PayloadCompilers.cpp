@@ -1,8 +1,10 @@
 #include "tools/snvfont/PayloadCompiler.h"
 
+#include "tools/snvfont/DurationSource.h"
 #include "tools/snvfont/IntonationSource.h"
 #include "tools/snvfont/ParserSources.h"
 #include "tools/snvfont/RuleSource.h"
+#include "tools/snvfont/ToneProgramSource.h"
 
 namespace snvfont {
 
@@ -21,8 +23,11 @@ std::vector<PayloadCompiler> BuiltinCompilers() {
   };
 }
 
-std::vector<ChunkGroupCompiler> BuiltinGroupCompilers() {
+// The compilers of leaves that belong together, one line each.
+std::vector<GroupCompiler> BuiltinGroupCompilers() {
   return {
+      DurationSourceCompiler(),
+      ToneProgramCompiler(),
       ParserLexiconCompiler(),
   };
 }
@@ -34,23 +39,30 @@ std::vector<PayloadCompiler>& Registry() {
 
 }  // namespace
 
+const std::vector<GroupCompiler>& GroupCompilers() {
+  static const std::vector<GroupCompiler> compilers = BuiltinGroupCompilers();
+  return compilers;
+}
+
+const GroupCompiler* FindGroupCompiler(const std::string& name) {
+  for (const GroupCompiler& compiler : GroupCompilers())
+    if (compiler.name == name) return &compiler;
+  return nullptr;
+}
+
+const GroupCompiler* GroupCompilerFor(snv::ChunkId component) {
+  for (const GroupCompiler& compiler : GroupCompilers())
+    for (snv::ChunkId id : compiler.components)
+      if (id == component) return &compiler;
+  return nullptr;
+}
+
 const std::vector<PayloadCompiler>& PayloadCompilers() { return Registry(); }
 
 void RegisterPayloadCompiler(PayloadCompiler compiler) { Registry().push_back(std::move(compiler)); }
 
 const PayloadCompiler* FindPayloadCompiler(const std::string& name) {
   for (const PayloadCompiler& compiler : Registry())
-    if (compiler.name == name) return &compiler;
-  return nullptr;
-}
-
-const std::vector<ChunkGroupCompiler>& ChunkGroupCompilers() {
-  static const std::vector<ChunkGroupCompiler> compilers = BuiltinGroupCompilers();
-  return compilers;
-}
-
-const ChunkGroupCompiler* FindChunkGroupCompiler(const std::string& name) {
-  for (const ChunkGroupCompiler& compiler : ChunkGroupCompilers())
     if (compiler.name == name) return &compiler;
   return nullptr;
 }
