@@ -12,6 +12,8 @@ struct SwitchCase {
   RunMode mode;
 };
 
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<SwitchCase> SwitchCases() {
   return {
       {"Nothing", "", RunMode::Dialog},

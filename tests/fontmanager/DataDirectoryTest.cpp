@@ -15,6 +15,8 @@ struct DirectoryCase {
   std::string found;
 };
 
+void PrintTo(const DirectoryCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<DirectoryCase> DirectoryCases() {
   return {
       {"UserOnly", "/home/jo/Stimmen", "-", "/home/jo/Stimmen/"},

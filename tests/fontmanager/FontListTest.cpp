@@ -58,6 +58,8 @@ struct RowTextCase {
   uint32_t fontFlags;
 };
 
+void PrintTo(const RowTextCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<RowTextCase> RowTextCases() {
   using G = snv::VoiceGender;
   using A = snv::VoiceAge;
@@ -105,6 +107,8 @@ struct ClickCase {
   int selectedRow;  // -1 for none
   ListChoice choice;
 };
+
+void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<ClickCase> ClickCases() {
   return {

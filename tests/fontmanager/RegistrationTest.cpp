@@ -26,6 +26,8 @@ struct RegistrationCase {
   std::vector<std::string> tokensAfter;  // name|vendor|gender|age, sorted
 };
 
+void PrintTo(const RegistrationCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<RegistrationCase> RegistrationCases() {
   return {
       {"SilentRegistrationSkipsUnknownAndRegistersVarena",

@@ -37,6 +37,7 @@ class XvfbEnvironment : public ::testing::Environment {
     close(pipeEnds[0]);
     ASSERT_FALSE(number.empty()) << "Xvfb did not start (is the xvfb package installed?)";
     setenv("DISPLAY", (":" + number).c_str(), 1);
+    setenv("NO_AT_BRIDGE", "1", 1);  // no session bus for the accessibility bridge here
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "GTK cannot open the display :" << number;
   }
 
