@@ -25,8 +25,8 @@ std::string WithTrailingSeparator(const std::string& directory) {
 
 std::string FontDataDirectory() {
   reg::Key key;
-  // Only a key the current user cannot open sends us to the machine's: a
-  // user key without the value means no fonts, as the user chose.
+  // Only a current-user key that cannot be opened sends us to the
+  // machine's: one without the value means no fonts.
   if (key.Open(reg::Root::CurrentUser, snv::EngineDataDirectory::KeyPath) != reg::kSuccess &&
       key.Open(reg::Root::LocalMachine, snv::EngineDataDirectory::KeyPath) != reg::kSuccess) {
     return {};

@@ -1,5 +1,7 @@
 #include "fontmanager/core/FontList.h"
 
+#include <algorithm>
+
 #include "fontmanager/core/FontFolder.h"
 #include "fontmanager/core/FontText.h"
 #include "fontmanager/core/VoiceTokens.h"
@@ -36,10 +38,33 @@ void FontList::Click(size_t row, int x) {
   if (x >= CheckBoxLeft && x <= CheckBoxRight) {
     if (IsCheckable(clicked) && (clicked.state & RowCheckBoxActive) != 0) clicked.state ^= RowChecked;
   } else {
-    for (FontRow& other : rows_) other.state &= ~RowSelected;
-    clicked.state |= RowSelected;
+    Select(row);
   }
   FollowChecks();
+}
+
+void FontList::Select(size_t row) {
+  for (FontRow& other : rows_) other.state &= ~RowSelected;
+  rows_[row].state |= RowSelected;
+}
+
+size_t FontList::SelectedRow() const {
+  for (size_t row = 0; row < rows_.size(); ++row) {
+    if ((rows_[row].state & RowSelected) != 0) return row;
+  }
+  return 0;
+}
+
+void FontList::MoveSelection(int step) {
+  if (rows_.size() < 2) return;
+  long last = static_cast<long>(rows_.size()) - 1;
+  long target = static_cast<long>(SelectedRow()) + step;
+  Select(static_cast<size_t>(std::clamp(target, 1L, last)));
+}
+
+void FontList::ToggleSelected() {
+  size_t row = SelectedRow();
+  if (row != 0) Click(row, CheckBoxLeft);
 }
 
 void FontList::FollowChecks() {

@@ -36,6 +36,13 @@ class FontList {
   // box it toggles the row's check, elsewhere it selects the row; the
   // heading ignores it. Then the combo box follows the checks.
   void Click(size_t row, int x);
+  // The keyboard, for those who do not use the mouse: the selection moves
+  // by `step` font rows (the heading is never selected), and Space
+  // toggles the selected row's check as a click in its box does.
+  void MoveSelection(int step);
+  void ToggleSelected();
+  // The selected row; 0 (the heading) when none is.
+  size_t SelectedRow() const;
   // The user's choice in the combo box.
   void Choose(ListChoice choice);
   // The tip over a row: the second line of its text.
@@ -44,6 +51,7 @@ class FontList {
  private:
   bool IsCheckable(const FontRow& row) const;
   void FollowChecks();
+  void Select(size_t row);
 
   std::vector<FontRow> rows_;
   ListChoice choice_ = ListChoice::Custom;

@@ -90,6 +90,7 @@ GtkWidget* FontManagerDialog::BuildList() {
   gtk_widget_set_has_tooltip(listView_, TRUE);
   g_signal_connect(listView_, "query-tooltip", G_CALLBACK(OnQueryTooltip), this);
   g_signal_connect(listView_, "button-press-event", G_CALLBACK(OnButtonPress), this);
+  g_signal_connect(listView_, "key-press-event", G_CALLBACK(OnListKeyPress), this);
 
   GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
@@ -157,6 +158,12 @@ void FontManagerDialog::ShowRows() {
     gtk_list_store_set(store_, &iter, ColumnChecked, (row.state & RowChecked) != 0, ColumnHasCheckBox,
                        (row.state & RowHeading) == 0, ColumnMarkup, MarkupOf(row).c_str(), -1);
     if ((row.state & RowSelected) != 0) gtk_tree_selection_select_iter(selection, &iter);
+  }
+  // The cursor follows, for the keyboard and for screen readers.
+  if (size_t selected = list_.SelectedRow(); selected != 0) {
+    GtkTreePath* path = gtk_tree_path_new_from_indices(static_cast<gint>(selected), -1);
+    gtk_tree_view_set_cursor(GTK_TREE_VIEW(listView_), path, nullptr, FALSE);
+    gtk_tree_path_free(path);
   }
 }
 
@@ -247,6 +254,34 @@ gboolean FontManagerDialog::OnSelect(GtkTreeSelection*, GtkTreeModel*, GtkTreePa
   const std::vector<FontRow>& rows = static_cast<FontManagerDialog*>(self)->list_.Rows();
   size_t row = static_cast<size_t>(gtk_tree_path_get_indices(path)[0]);
   return row < rows.size() && (rows[row].state & RowSelected) != 0;
+}
+
+// Up and Down move the selection, Space checks, Enter is "Übernehmen": the
+// list works without a mouse.
+gboolean FontManagerDialog::OnListKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
+  auto* dialog = static_cast<FontManagerDialog*>(self);
+  switch (event->keyval) {
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up:
+      dialog->list_.MoveSelection(-1);
+      break;
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down:
+      dialog->list_.MoveSelection(1);
+      break;
+    case GDK_KEY_space:
+      dialog->list_.ToggleSelected();
+      break;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:  // as in a Windows dialog: the default button
+      gtk_window_activate_default(GTK_WINDOW(dialog->window_));
+      return TRUE;
+    default:
+      return FALSE;
+  }
+  dialog->ShowRows();
+  dialog->ShowChoice();
+  return TRUE;
 }
 
 // Escape is "Abbrechen", as in a Windows dialog.

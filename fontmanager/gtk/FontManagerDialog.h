@@ -57,6 +57,7 @@ class FontManagerDialog {
   static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
   static gboolean OnSelect(GtkTreeSelection* selection, GtkTreeModel* model, GtkTreePath* path,
                            gboolean selected, gpointer self);
+  static gboolean OnListKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);
   static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);
 
   FontList list_;

@@ -21,12 +21,13 @@ int Report(const std::vector<std::string>& problems) {
   return problems.empty() ? 0 : 1;
 }
 
-void ShowProblems(GtkWidget* parent, const std::vector<std::string>& problems) {
+// After "Übernehmen": a token that could not be written is not passed over
+// in silence.
+void ShowProblems(const std::vector<std::string>& problems) {
   std::string details;
   for (const std::string& problem : problems) details += problem + "\n";
-  GtkWidget* message =
-      gtk_message_dialog_new(parent != nullptr ? GTK_WINDOW(parent) : nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING,
-                             GTK_BUTTONS_OK, "Nicht alle Stimmen konnten eingetragen werden.");
+  GtkWidget* message = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK,
+                                              "Nicht alle Stimmen konnten eingetragen werden.");
   gtk_window_set_title(GTK_WINDOW(message), "FontManager");
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(message), "%s", details.c_str());
   gtk_dialog_run(GTK_DIALOG(message));
@@ -42,7 +43,7 @@ int RunDialog(int& argc, char**& argv) {
   dialog.Run();
   if (!dialog.Applied()) return 0;
   std::vector<std::string> problems = fontmanager::DescribeProblems(*dialog.Applied());
-  if (!problems.empty()) ShowProblems(nullptr, problems);
+  if (!problems.empty()) ShowProblems(problems);
   return Report(problems);
 }
 

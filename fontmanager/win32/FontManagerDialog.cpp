@@ -142,7 +142,18 @@ void FontManagerDialog::FillOnFirstShow() {
   ShowRows();
 }
 
-void FontManagerDialog::ShowRows() { InvalidateRect(list_, nullptr, TRUE); }
+void FontManagerDialog::ShowRows() {
+  // The list's own focus follows the core's selection, for screen readers.
+  LVITEMW state{};
+  state.stateMask = LVIS_FOCUSED | LVIS_SELECTED;
+  SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+  if (size_t selected = rows_.SelectedRow(); selected != 0) {
+    state.state = LVIS_FOCUSED | LVIS_SELECTED;
+    SendMessageW(list_, LVM_SETITEMSTATE, selected, reinterpret_cast<LPARAM>(&state));
+    SendMessageW(list_, LVM_ENSUREVISIBLE, selected, FALSE);
+  }
+  InvalidateRect(list_, nullptr, TRUE);
+}
 
 void FontManagerDialog::ShowChoice() {
   SendMessageW(combo_, CB_SETCURSEL, static_cast<WPARAM>(rows_.Choice()), 0);
@@ -156,6 +167,26 @@ void FontManagerDialog::ClickAt(int x, int y) {
   rows_.Click(static_cast<size_t>(row), x);
   ShowRows();
   ShowChoice();
+}
+
+// Up and Down move the selection, Space checks: the list works without a mouse.
+bool FontManagerDialog::Key(WPARAM key) {
+  switch (key) {
+    case VK_UP:
+      rows_.MoveSelection(-1);
+      break;
+    case VK_DOWN:
+      rows_.MoveSelection(1);
+      break;
+    case VK_SPACE:
+      rows_.ToggleSelected();
+      break;
+    default:
+      return false;
+  }
+  ShowRows();
+  ShowChoice();
+  return true;
 }
 
 void FontManagerDialog::FitColumn(int width) {
@@ -219,8 +250,8 @@ void FontManagerDialog::Apply() {
 
 void FontManagerDialog::Close(int result) { EndDialog(dialog_, result); }
 
-// The list's own mouse handling would move its selection and focus: the
-// core decides both, so a left click goes to it alone.
+// The list's own mouse and arrow-key handling would move its selection and
+// focus: the core decides both, so clicks and those keys go to it alone.
 LRESULT CALLBACK FontManagerDialog::ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                                   DWORD_PTR self) {
   auto* dialog = reinterpret_cast<FontManagerDialog*>(self);
@@ -230,6 +261,12 @@ LRESULT CALLBACK FontManagerDialog::ListProcedure(HWND list, UINT message, WPARA
       SetFocus(list);
       dialog->ClickAt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
       return 0;
+    case WM_KEYDOWN:
+      if (dialog->Key(wParam)) return 0;
+      break;
+    case WM_CHAR:
+      if (wParam == L' ') return 0;  // taken by WM_KEYDOWN; the list would search for it
+      break;
     case WM_SIZE: {
       LRESULT result = DefSubclassProc(list, message, wParam, lParam);
       dialog->FitColumn(LOWORD(lParam));

@@ -33,6 +33,7 @@ class FontManagerDialog {
   void ShowRows();
   void ShowChoice();
   void ClickAt(int x, int y);
+  bool Key(WPARAM key);
   void FitColumn(int width);
   void DrawRow(const DRAWITEMSTRUCT& item);
   void Tip(NMLVGETINFOTIPW& request);

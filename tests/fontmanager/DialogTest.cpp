@@ -108,6 +108,24 @@ TEST_F(DialogTest, ClickBesideTheBoxSelectsAndComboFollowsChecks) {
   gtk_tree_path_free(path);
 }
 
+TEST_F(DialogTest, KeyboardSelectsAndChecksAndEnterApplies) {
+  FontManagerDialog dialog;
+  Open(dialog);
+  gtk_window_present(GTK_WINDOW(dialog.Window()));
+  gtk_widget_grab_focus(dialog.ListView());
+  ASSERT_TRUE(PumpUntil([&] { return gtk_widget_has_focus(dialog.ListView()) && gtk_window_is_active(GTK_WINDOW(dialog.Window())); }));
+  PressKey(GDK_KEY_Down);
+  PressKey(GDK_KEY_Down);
+  PressKey(GDK_KEY_space);
+  ASSERT_TRUE(PumpUntil([&] { return (dialog.List().Rows()[2].state & RowChecked) != 0; }));
+  EXPECT_EQ(dialog.List().SelectedRow(), 2u);
+  EXPECT_TRUE(IsShownChecked(dialog, 2));
+  PressKey(GDK_KEY_Return);  // the default button
+  ASSERT_TRUE(PumpUntil([&] { return dialog.Finished(); }));
+  ASSERT_TRUE(dialog.Applied());
+  EXPECT_EQ(dialog.Applied()->written, std::vector<std::string>{VoiceNameOf(dialog.List().Rows()[2])});
+}
+
 TEST_F(DialogTest, AllOnChecksEveryRowAndAbbrechenWritesNothing) {
   FontManagerDialog dialog;
   Open(dialog);

@@ -162,6 +162,56 @@ TEST_P(ClickTest, TogglesSelectsAndSetsCombo) {
 
 INSTANTIATE_TEST_SUITE_P(FontList, ClickTest, ::testing::ValuesIn(ClickCases()), CaseName<ClickCase>);
 
+// Keys on a list of three fonts: "u" up, "d" down, " " space.
+struct KeyCase {
+  std::string name;
+  std::string checksBefore;
+  std::string keys;
+  std::string checksAfter;
+  int selectedRow;
+  ListChoice choice;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<KeyCase> KeyCases() {
+  return {
+      {"DownFromNothingSelectsFirstFont", "...", "d", "...", 1, ListChoice::Custom},
+      {"UpNeverReachesHeading", "...", "duuu", "...", 1, ListChoice::Custom},
+      {"DownStopsAtLastFont", "...", "dddddd", "...", 3, ListChoice::Custom},
+      {"SpaceChecksSelected", "...", "dd ", ".x.", 2, ListChoice::Custom},
+      {"SpaceUnchecksTheOnlyChecked", "x..", "d ", "...", 1, ListChoice::AllOff},
+      {"SpaceTwiceRestores", "x..", "d  ", "x..", 1, ListChoice::Custom},
+      {"CheckingAllByKeys", "...", "d d d ", "xxx", 3, ListChoice::AllOn},
+      {"SpaceWithoutSelectionDoesNothing", "x..", " ", "x..", -1, ListChoice::Custom},
+  };
+}
+
+class KeyTest : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyTest, MovesSelectionAndToggles) {
+  const KeyCase& c = GetParam();
+  FontList list = ListWithChecks(c.checksBefore);
+  for (char key : c.keys) {
+    if (key == 'u') list.MoveSelection(-1);
+    if (key == 'd') list.MoveSelection(1);
+    if (key == ' ') list.ToggleSelected();
+  }
+  EXPECT_EQ(ChecksOf(list), c.checksAfter);
+  EXPECT_EQ(SelectedRowOf(list), c.selectedRow);
+  EXPECT_EQ(list.Choice(), c.choice);
+}
+
+INSTANTIATE_TEST_SUITE_P(FontList, KeyTest, ::testing::ValuesIn(KeyCases()), CaseName<KeyCase>);
+
+TEST(FontList, KeysOnAnEmptyListDoNothing) {
+  FontList list;
+  list.Fill(std::vector<FontRow>{});
+  list.MoveSelection(1);
+  list.ToggleSelected();
+  EXPECT_EQ(list.Rows()[0].state, RowHeading);
+}
+
 TEST(FontList, InactiveCheckBoxDoesNotToggle) {
   FontRow inactive = RowForVoice({"Stimme", snv::VoiceGender::Unknown, snv::VoiceAge::Unknown});
   inactive.state = RowCheckable;

@@ -75,6 +75,14 @@ void ClickAt(GdkWindow* window, int x, int y) {
   XFlush(display);
 }
 
+void PressKey(unsigned int keyval) {
+  Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+  KeyCode code = XKeysymToKeycode(display, keyval);  // GDK's key values are X key symbols
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  XFlush(display);
+}
+
 std::string SaveScreenshot(const std::string& name) {
   std::string path = std::string(SONVEL_SCREENSHOT_DIR) + "/" + name + ".png";
   // GTK paints on its frame clock: give it a few rounds to show the last change.

@@ -19,6 +19,10 @@ bool PumpUntil(const std::function<bool()>& done);
 // program sees what a user's click gives it.
 void ClickAt(GdkWindow* window, int x, int y);
 
+// A key (a GDK key value) pressed and released on the window with the
+// keyboard focus, through the same extension.
+void PressKey(unsigned int keyval);
+
 // The whole screen as a PNG in the build folder; returns its path.
 std::string SaveScreenshot(const std::string& name);
 

@@ -4,7 +4,7 @@
 // (female, adult), and another vendor's voice "Fremde Stimme" is
 // registered. The driver starts the dialog, starts a second FontManager
 // (which must bring the first to the front and end), clicks Varena's check
-// box, writes "shown" into the marker folder and waits for "taken" (the
+// box, selects and toggles it with the keyboard, writes "shown" into the marker folder and waits for "taken" (the
 // screenshot), clicks "Übernehmen" and checks the tokens written.
 
 #include <windows.h>
@@ -194,6 +194,14 @@ int wmain(int argc, wchar_t** argv) {
   ClickAt(list, 11, (row.top + row.bottom) / 2);
   checks.Expect(WaitFor([&] { return SendMessageW(GetDlgItem(dialog, Choice), CB_GETCURSEL, 0, 0) == 1; }),
                 "checking the only font sets the combo box to Alle anschalten");
+  HWND combo = GetDlgItem(dialog, Choice);
+  PostMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+  PostMessageW(list, WM_KEYDOWN, VK_SPACE, 0);
+  checks.Expect(WaitFor([&] { return SendMessageW(combo, CB_GETCURSEL, 0, 0) == 2; }),
+                "Down and Space uncheck it: Alle ausschalten");
+  PostMessageW(list, WM_KEYDOWN, VK_SPACE, 0);
+  checks.Expect(WaitFor([&] { return SendMessageW(combo, CB_GETCURSEL, 0, 0) == 1; }),
+                "Space checks it again: Alle anschalten");
   WriteMarker(markers, L"shown");
   checks.Expect(WaitFor([&] { return HasMarker(markers, L"taken"); }), "the screenshot is taken");
 

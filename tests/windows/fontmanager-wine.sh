@@ -40,6 +40,7 @@ fontmanager_checks() {
   local work="$build/wine-fontmanager"
   local fonts="$work/Schriften für Stimmen"
   echo "FontManager ($label):"
+  local started=$SECONDS
   rm -rf "$work"
   mkdir -p "$fonts" "$work/markers"
   sed -e 's/Sonvel Anna/Varena (de)/' "$fixtures/two-voices.txt" >"$work/varena.txt"
@@ -74,4 +75,5 @@ fontmanager_checks() {
   fi
   check "the dialog clicked through writes the token ($label)" wait "$driver"
   unset DISPLAY
+  echo "FontManager ($label): $((SECONDS - started)) s"
 }
