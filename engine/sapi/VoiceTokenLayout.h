@@ -22,7 +22,7 @@ struct VoiceTokenLayout {
 };
 
 struct VoiceTokenValue {
-  const char* key;  // "" for the token's own key, else a subkey
+  const char* key;   // "" for the token's own key, else a subkey
   const char* name;  // "" for the key's default value
   std::string data;
 };

@@ -3,20 +3,20 @@
 #include <algorithm>
 
 #include "fontmanager/core/FontFolder.h"
-#include "fontmanager/core/FontText.h"
 #include "fontmanager/core/VoiceTokens.h"
 
 namespace fontmanager {
 
 void FontList::Fill(const std::string& directory) {
   VoiceTokens tokens;
-  tokens.OpenExisting();
+  std::vector<std::string> registered;
+  if (tokens.OpenExisting() == platform::registry::kSuccess) registered = tokens.TokenNames();
   std::vector<FontRow> fontRows;
   for (const FontVoice& font : ReadFontVoices(directory)) {
     FontRow row = RowForVoice(font.voice);
-    // By the name "Übernehmen" gives the token, so that a long name that
-    // was registered shows as registered.
-    if (tokens.IsOpen() && tokens.HasTokenNamed(TokenNameOf(row))) row.state |= RowChecked;
+    // Exactly, letter case included, and by the name "Übernehmen" gives the
+    // token, so that a long name that was registered shows as registered.
+    if (std::find(registered.begin(), registered.end(), TokenNameOf(row)) != registered.end()) row.state |= RowChecked;
     fontRows.push_back(std::move(row));
   }
   Fill(std::move(fontRows));

@@ -9,20 +9,28 @@ namespace {
 
 uint32_t GenderFlag(snv::VoiceGender gender) {
   switch (gender) {
-    case snv::VoiceGender::Male: return snv::FlagMale;
-    case snv::VoiceGender::Female: return snv::FlagFemale;
-    case snv::VoiceGender::Unknown: break;
+    case snv::VoiceGender::Male:
+      return snv::FlagMale;
+    case snv::VoiceGender::Female:
+      return snv::FlagFemale;
+    case snv::VoiceGender::Unknown:
+      break;
   }
   return 0;
 }
 
 uint32_t AgeFlag(snv::VoiceAge age) {
   switch (age) {
-    case snv::VoiceAge::Child: return snv::FlagChild;
-    case snv::VoiceAge::Teen: return snv::FlagTeen;
-    case snv::VoiceAge::Adult: return snv::FlagAdult;
-    case snv::VoiceAge::Senior: return snv::FlagSenior;
-    case snv::VoiceAge::Unknown: break;
+    case snv::VoiceAge::Child:
+      return snv::FlagChild;
+    case snv::VoiceAge::Teen:
+      return snv::FlagTeen;
+    case snv::VoiceAge::Adult:
+      return snv::FlagAdult;
+    case snv::VoiceAge::Senior:
+      return snv::FlagSenior;
+    case snv::VoiceAge::Unknown:
+      break;
   }
   return 0;
 }

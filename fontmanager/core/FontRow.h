@@ -16,7 +16,7 @@ inline constexpr uint32_t RowSelected = 0x04;
 inline constexpr uint32_t RowCheckBoxActive = 0x08;
 inline constexpr uint32_t RowHeading = 0x10;
 
-inline constexpr const char* HeadingText = "SonvelFonts\xC2\xAE";  // "SonvelFonts®"
+inline constexpr const char* HeadingText = "SonvelFonts®";
 
 // Token names are cut to this many characters.
 inline constexpr size_t MaxTokenNameLength = 63;

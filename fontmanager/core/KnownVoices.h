@@ -9,10 +9,10 @@
 namespace fontmanager {
 
 inline constexpr std::array<std::string_view, 18> KnownVoiceNames = {
-    "Varena (de)",  "Varena als Mitlesehilfe (de)",  "Ilvy (de)",    "Ilvy als Mitlesehilfe (de)",
-    "Corvina (de)", "Corvina als Mitlesehilfe (de)", "Brann (de)",   "Brann als Mitlesehilfe (de)",
-    "Selvie (de)",  "Selvie als Mitlesehilfe (de)",  "Talida (de)",  "Talida als Mitlesehilfe (de)",
-    "Orrin (de)",   "Orrin als Mitlesehilfe (de)",   "Tamsel (de)",  "Tamsel als Mitlesehilfe (de)",
+    "Varena (de)",  "Varena als Mitlesehilfe (de)",  "Ilvy (de)",   "Ilvy als Mitlesehilfe (de)",
+    "Corvina (de)", "Corvina als Mitlesehilfe (de)", "Brann (de)",  "Brann als Mitlesehilfe (de)",
+    "Selvie (de)",  "Selvie als Mitlesehilfe (de)",  "Talida (de)", "Talida als Mitlesehilfe (de)",
+    "Orrin (de)",   "Orrin als Mitlesehilfe (de)",   "Tamsel (de)", "Tamsel als Mitlesehilfe (de)",
     "Minevra (de)", "Minevra als Mitlesehilfe (de)",
 };
 

@@ -48,8 +48,8 @@ RegistrationResult RegisterKnownVoices(const std::string& directory) {
   if (!StartOver(tokens, result)) return result;
   for (const FontVoice& font : ReadFontVoices(directory)) {
     if (!IsKnownVoiceName(font.voice.name)) continue;
-    Write(tokens, Utf8FromFontText(font.voice.name), snv::GenderWord(font.voice.gender),
-          snv::AgeWord(font.voice.age), result);
+    Write(tokens, Utf8FromFontText(font.voice.name), snv::GenderWord(font.voice.gender), snv::AgeWord(font.voice.age),
+          result);
   }
   return result;
 }
@@ -72,8 +72,10 @@ std::vector<std::string> DescribeProblems(const RegistrationResult& result) {
     lines.push_back(tokensKey + " cannot be opened (system error " + std::to_string(result.tokensError) + ")" +
                     (result.tokensProblem.empty() ? "" : ": " + result.tokensProblem));
   }
-  for (const std::string& name : result.notDeleted) lines.push_back("the voice token \"" + name + "\" cannot be deleted");
-  for (const std::string& name : result.notWritten) lines.push_back("the voice token \"" + name + "\" cannot be written");
+  for (const std::string& name : result.notDeleted)
+    lines.push_back("the voice token \"" + name + "\" cannot be deleted");
+  for (const std::string& name : result.notWritten)
+    lines.push_back("the voice token \"" + name + "\" cannot be written");
   return lines;
 }
 

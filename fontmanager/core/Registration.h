@@ -12,7 +12,7 @@
 namespace fontmanager {
 
 struct RegistrationResult {
-  long tokensError = 0;  // "Tokens" could not be opened: nothing was done
+  long tokensError = 0;       // "Tokens" could not be opened: nothing was done
   std::string tokensProblem;  // the registry's word on it
   std::vector<std::string> written;
   std::vector<std::string> notWritten;

@@ -11,9 +11,8 @@ std::vector<std::string> RunSilently(RunMode mode) {
   std::string directory = FontDataDirectory();
   std::vector<std::string> problems = DescribeProblems(RegisterKnownVoices(directory));
   if (directory.empty()) {
-    problems.push_back(std::string("no data directory: the registry has no ") +
-                       snv::EngineDataDirectory::ValueName + " below " + snv::EngineDataDirectory::KeyPath +
-                       "; no voice was registered");
+    problems.push_back(std::string("no data directory: the registry has no ") + snv::EngineDataDirectory::ValueName +
+                       " below " + snv::EngineDataDirectory::KeyPath + "; no voice was registered");
   }
   return problems;
 }

@@ -14,12 +14,11 @@ long VoiceTokens::Open() { return tokens_.Create(reg::Root::LocalMachine, VoiceT
 
 long VoiceTokens::OpenExisting() { return tokens_.Open(reg::Root::LocalMachine, VoiceTokenLayout::TokensKeyPath); }
 
-bool VoiceTokens::HasTokenNamed(const std::string& name) const {
-  std::string key;
-  for (uint32_t i = 0; tokens_.EnumKeys(i, key) == reg::kSuccess; ++i) {
-    if (key == name) return true;
-  }
-  return false;
+std::vector<std::string> VoiceTokens::TokenNames() const {
+  std::vector<std::string> names;
+  std::string name;
+  for (uint32_t i = 0; tokens_.EnumKeys(i, name) == reg::kSuccess; ++i) names.push_back(name);
+  return names;
 }
 
 bool VoiceTokens::IsOwnToken(const std::string& name) const {

@@ -20,8 +20,8 @@ class VoiceTokens {
   long OpenExisting();
   bool IsOpen() const { return tokens_.IsOpen(); }
 
-  // A key of exactly this name, letter case included.
-  bool HasTokenNamed(const std::string& name) const;
+  // The names of all token keys, as they are spelt.
+  std::vector<std::string> TokenNames() const;
   // The names of the tokens whose "Attributes" have our vendor.
   std::vector<std::string> OwnTokenNames() const;
   // Each own token with all its subkeys; returns the names that could not

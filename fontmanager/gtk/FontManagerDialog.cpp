@@ -112,7 +112,7 @@ GtkWidget* FontManagerDialog::BuildButtonRow() {
   g_signal_connect(combo_, "changed", G_CALLBACK(OnComboChanged), this);
   gtk_box_pack_start(GTK_BOX(row), combo_, FALSE, FALSE, 0);
 
-  applyButton_ = gtk_button_new_with_label("\xC3\x9C" "bernehmen");  // "Übernehmen"
+  applyButton_ = gtk_button_new_with_label("Übernehmen");
   cancelButton_ = gtk_button_new_with_label("Abbrechen");
   for (GtkWidget* button : {applyButton_, cancelButton_}) {
     gtk_widget_set_size_request(button, PixelsAcross(50), PixelsDown(14));

@@ -55,8 +55,8 @@ class FontManagerDialog {
   static void OnCancel(GtkButton* button, gpointer self);
   static void OnMap(GtkWidget* widget, gpointer self);
   static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
-  static gboolean OnSelect(GtkTreeSelection* selection, GtkTreeModel* model, GtkTreePath* path,
-                           gboolean selected, gpointer self);
+  static gboolean OnSelect(GtkTreeSelection* selection, GtkTreeModel* model, GtkTreePath* path, gboolean selected,
+                           gpointer self);
   static gboolean OnListKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);
   static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);
 

@@ -11,9 +11,9 @@ namespace fontmanager {
 
 namespace {
 
-constexpr int IconSize = 18;    // the list's image list: 18 x 18 pixels
-constexpr int RowHeight = 20;   // an icon's height and a little air
-constexpr int TextLeft = 22;    // beside the check box
+constexpr int IconSize = 18;   // the list's image list: 18 x 18 pixels
+constexpr int RowHeight = 20;  // an icon's height and a little air
+constexpr int TextLeft = 22;   // beside the check box
 constexpr int ColumnMargin = 20;
 
 std::wstring Wide(const std::string& text) { return platform::win32::WideFromUtf8(text); }
@@ -155,9 +155,7 @@ void FontManagerDialog::ShowRows() {
   InvalidateRect(list_, nullptr, TRUE);
 }
 
-void FontManagerDialog::ShowChoice() {
-  SendMessageW(combo_, CB_SETCURSEL, static_cast<WPARAM>(rows_.Choice()), 0);
-}
+void FontManagerDialog::ShowChoice() { SendMessageW(combo_, CB_SETCURSEL, static_cast<WPARAM>(rows_.Choice()), 0); }
 
 void FontManagerDialog::ClickAt(int x, int y) {
   LVHITTESTINFO hit{};

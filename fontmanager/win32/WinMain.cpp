@@ -3,6 +3,7 @@
 // window, "/s /u" removes this product's voices, and anything else opens
 // the dialog. A second start brings the first one's window to the front.
 #include <windows.h>
+// After windows.h, which it needs.
 #include <commctrl.h>
 
 #include <string>

@@ -45,8 +45,7 @@ TEST_P(DirectoryTest, FindsEnginePath) {
   EXPECT_EQ(FontDataDirectory(), GetParam().found);
 }
 
-INSTANTIATE_TEST_SUITE_P(DataDirectory, DirectoryTest, ::testing::ValuesIn(DirectoryCases()),
-                         CaseName<DirectoryCase>);
+INSTANTIATE_TEST_SUITE_P(DataDirectory, DirectoryTest, ::testing::ValuesIn(DirectoryCases()), CaseName<DirectoryCase>);
 
 using DataDirectoryTypeTest = FontManagerFixture;
 

@@ -23,7 +23,8 @@ class DialogTest : public FontManagerFixture {
 
   void Open(FontManagerDialog& dialog) {
     dialog.Show();
-    ASSERT_TRUE(PumpUntil([&] { return dialog.List().Rows().size() == 3 && gtk_widget_get_mapped(dialog.ListView()); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return dialog.List().Rows().size() == 3 && gtk_widget_get_mapped(dialog.ListView()); }));
   }
 
   static size_t RowOf(const FontManagerDialog& dialog, const std::string& voice) {
@@ -37,7 +38,7 @@ class DialogTest : public FontManagerFixture {
   static void ClickCheckBox(const FontManagerDialog& dialog, size_t row) {
     GdkRectangle area = dialog.RowArea(row);
     ClickAt(gtk_tree_view_get_bin_window(GTK_TREE_VIEW(dialog.ListView())), (CheckBoxLeft + CheckBoxRight) / 2,
-          area.y + area.height / 2);
+            area.y + area.height / 2);
   }
 
   static void ClickButton(GtkWidget* button) {
@@ -67,10 +68,10 @@ TEST_F(DialogTest, ShowsItsControlsAndTexts) {
   FontManagerDialog dialog;
   Open(dialog);
   EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog.Window())), "FontManager");
-  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(dialog.ApplyButton())), "\xC3\x9C" "bernehmen");
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(dialog.ApplyButton())), "Übernehmen");
   EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(dialog.CancelButton())), "Abbrechen");
   EXPECT_EQ(ComboText(dialog), "Benutzerdefiniert");
-  EXPECT_EQ(dialog.List().Rows()[0].text, "SonvelFonts\xC2\xAE");
+  EXPECT_EQ(dialog.List().Rows()[0].text, "SonvelFonts®");
   EXPECT_TRUE(gtk_widget_has_default(dialog.ApplyButton()));
   SaveScreenshot("fontmanager-gtk-dialog");
 }
@@ -89,8 +90,8 @@ TEST_F(DialogTest, CheckBoxClickAndUebernehmenWriteTheToken) {
   ASSERT_TRUE(PumpUntil([&] { return dialog.Finished(); }));
   ASSERT_TRUE(dialog.Applied());
   EXPECT_TRUE(dialog.Applied()->Succeeded());
-  EXPECT_EQ(Tokens(), (std::vector<std::string>{"Microsoft Hedda|Microsoft|(none)|(none)",
-                                                "Varena (de)|Tervane|Female|Adult"}));
+  EXPECT_EQ(Tokens(),
+            (std::vector<std::string>{"Microsoft Hedda|Microsoft|(none)|(none)", "Varena (de)|Tervane|Female|Adult"}));
 }
 
 TEST_F(DialogTest, ClickBesideTheBoxSelectsAndComboFollowsChecks) {
@@ -113,7 +114,8 @@ TEST_F(DialogTest, KeyboardSelectsAndChecksAndEnterApplies) {
   Open(dialog);
   gtk_window_present(GTK_WINDOW(dialog.Window()));
   gtk_widget_grab_focus(dialog.ListView());
-  ASSERT_TRUE(PumpUntil([&] { return gtk_widget_has_focus(dialog.ListView()) && gtk_window_is_active(GTK_WINDOW(dialog.Window())); }));
+  ASSERT_TRUE(PumpUntil(
+      [&] { return gtk_widget_has_focus(dialog.ListView()) && gtk_window_is_active(GTK_WINDOW(dialog.Window())); }));
   PressKey(GDK_KEY_Down);
   PressKey(GDK_KEY_Down);
   PressKey(GDK_KEY_space);

@@ -36,9 +36,9 @@ TEST_F(FontListFillTest, ListsHeadingThenReadableNamedFontsCheckedByExactTokenNa
   list.Fill(fonts_);
   std::vector<std::string> rows = Describe(list.Rows());
   ASSERT_FALSE(rows.empty());
-  EXPECT_EQ(rows[0], "SonvelFonts\xC2\xAE|00000000|10");
+  EXPECT_EQ(rows[0], "SonvelFonts®|00000000|10");
   std::sort(rows.begin() + 1, rows.end());  // the file system's order
-  EXPECT_EQ(rows, (std::vector<std::string>{"SonvelFonts\xC2\xAE|00000000|10", "Sonvel Anna/Female, Adult|00120000|0B",
+  EXPECT_EQ(rows, (std::vector<std::string>{"SonvelFonts®|00000000|10", "Sonvel Anna/Female, Adult|00120000|0B",
                                             "Sonvel Bernd|00010000|09", "Sonvel Carla|00000000|09"}));
 }
 
@@ -46,7 +46,7 @@ TEST_F(FontListFillTest, WithoutFontsOnlyTheHeading) {
   for (const std::string& directory : {std::string(), fonts_, fonts_ + "/fehlt"}) {
     FontList list;
     list.Fill(directory);
-    EXPECT_EQ(Describe(list.Rows()), std::vector<std::string>{"SonvelFonts\xC2\xAE|00000000|10"}) << directory;
+    EXPECT_EQ(Describe(list.Rows()), std::vector<std::string>{"SonvelFonts®|00000000|10"}) << directory;
   }
 }
 

@@ -56,8 +56,8 @@ class FontManagerFixture : public RegistryFixture {
 
   static void AddToken(const TokenSpec& token) {
     reg::Key attributes;
-    ASSERT_EQ(attributes.Create(reg::Root::LocalMachine, std::string(snv::VoiceTokenLayout::TokensKeyPath) + "\\" +
-                                                             token.name + "\\Attributes"),
+    ASSERT_EQ(attributes.Create(reg::Root::LocalMachine,
+                                std::string(snv::VoiceTokenLayout::TokensKeyPath) + "\\" + token.name + "\\Attributes"),
               reg::kSuccess);
     ASSERT_EQ(attributes.SetString("Vendor", token.vendor), reg::kSuccess);
   }

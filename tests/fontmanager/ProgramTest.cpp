@@ -35,7 +35,8 @@ class ProgramTest : public FontManagerFixture {
 
   pid_t Start(const std::string& program, std::vector<std::string> args, bool withDisplay = true) {
     args.insert(args.begin(), program);
-    std::string outPath = directory_ + "/out" + std::to_string(started_), errPath = directory_ + "/err" + std::to_string(started_);
+    std::string outPath = directory_ + "/out" + std::to_string(started_),
+                errPath = directory_ + "/err" + std::to_string(started_);
     ++started_;
     pid_t child = fork();
     if (child == 0) {

@@ -14,8 +14,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   GdkWindow* root = gdk_get_default_root_window();
-  GdkPixbuf* shot =
-      gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
   GError* error = nullptr;
   if (shot == nullptr || !gdk_pixbuf_save(shot, argv[1], "png", &error, nullptr)) {
     std::fprintf(stderr, "x_screenshot: %s: %s\n", argv[1], error != nullptr ? error->message : "no picture");

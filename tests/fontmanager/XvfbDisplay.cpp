@@ -1,8 +1,6 @@
 #include "tests/fontmanager/XvfbDisplay.h"
 
 #include <gtest/gtest.h>
-#include <X11/extensions/XTest.h>
-#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,6 +8,10 @@
 
 #include <cstdlib>
 #include <iostream>
+
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
 
 namespace fontmanager {
 

@@ -8,6 +8,7 @@
 // screenshot), clicks "Übernehmen" and checks the tokens written.
 
 #include <windows.h>
+// After windows.h, which it needs.
 #include <commctrl.h>
 
 #include <cstdio>
@@ -126,7 +127,7 @@ bool HasMarker(const std::wstring& folder, const wchar_t* name) {
 
 void CheckControls(Checks& checks, HWND dialog) {
   HWND combo = GetDlgItem(dialog, Choice);
-  checks.ExpectEqual(Narrow(TextOf(GetDlgItem(dialog, IDOK))), "\xC3\x9C" "bernehmen", "the OK button's text");
+  checks.ExpectEqual(Narrow(TextOf(GetDlgItem(dialog, IDOK))), "Übernehmen", "the OK button's text");
   checks.ExpectEqual(Narrow(TextOf(GetDlgItem(dialog, IDCANCEL))), "Abbrechen", "the Cancel button's text");
   checks.ExpectEqual(SendMessageW(combo, CB_GETCOUNT, 0, 0), 3, "the combo box's items");
   checks.ExpectEqual(Narrow(ComboItem(combo, 0)), "Benutzerdefiniert", "the first choice");
