@@ -13,8 +13,10 @@ namespace {
 
 std::array<uint8_t, 256> MakeRaisedCosine() {
   std::array<uint8_t, 256> table{};
+  // The nudge keeps w[128] at 128: cos(pi / 2) is not quite 0 in floating
+  // point, and no other entry lies that close to an integer.
   for (int j = 0; j < 256; ++j) {
-    double w = std::floor(128.0 * (1.0 - std::cos(std::numbers::pi * j / 256.0)));
+    double w = std::floor(128.0 * (1.0 - std::cos(std::numbers::pi * j / 256.0)) + 1e-9);
     table[j] = static_cast<uint8_t>(std::min(255.0, w));
   }
   return table;

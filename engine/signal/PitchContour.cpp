@@ -92,6 +92,7 @@ class ContourWalk {
     FillFromNeighbours();
     Interpolate();
     TakeOverFromNeighbours();
+    CarryForward();
   }
 
  private:
@@ -227,6 +228,17 @@ class ContourWalk {
     }
     for (size_t k = 0; k + 1 < Count(); ++k) {
       if (jobs_[k].f2 == 0) jobs_[k].f2 = jobs_[k + 1].f1;
+    }
+  }
+
+  // A list without any end frequency (no end target, no phrase end) still
+  // has zeros here, and a zero would make the renderer glide down to nothing:
+  // every frequency still unset holds the one before it.
+  void CarryForward() {
+    for (size_t k = 0; k < Count(); ++k) {
+      MSegJob& job = jobs_[k];
+      if (job.f1 == 0 && k > 0) job.f1 = jobs_[k - 1].f2;
+      if (job.f2 == 0) job.f2 = job.f1;
     }
   }
 
