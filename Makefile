@@ -60,7 +60,8 @@ test-tsan: deps build/tsan/build.ninja
 
 FUZZ_SECONDS ?= 60
 FUZZ_CORPUS := build/fuzz/corpus
-FUZZ_TARGETS := fuzz_container fuzz_font_scanner fuzz_font_text fuzz_registry_file fuzz_rule_engine fuzz_preparser
+FUZZ_TARGETS := fuzz_container fuzz_font_scanner fuzz_font_text fuzz_registry_file fuzz_rule_engine fuzz_preparser \
+                fuzz_segment_render fuzz_pitch_contour
 
 # Seeds are the text fixtures built into fonts; each target keeps its own
 # corpus between runs.
@@ -76,6 +77,7 @@ fuzz: deps build/fuzz/build.ninja
 	  cp $$f $(FUZZ_CORPUS)/fuzz_font_text/seed-$$(basename $$f); \
 	done
 	@cp tests/fixtures/*.reg $(FUZZ_CORPUS)/fuzz_registry_file/
+	@fuzz/render-seeds.sh $(FUZZ_CORPUS)/fuzz_segment_render $(FUZZ_CORPUS)/fuzz_pitch_contour
 	@for t in $(FUZZ_TARGETS); do \
 	  echo "== $$t ($(FUZZ_SECONDS) s)"; \
 	  ./build/fuzz/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -artifact_prefix=build/fuzz/ \
