@@ -55,7 +55,7 @@ test-asan: deps build/asan/build.ninja
 	ctest --preset asan -j $(JOBS)
 
 test-tsan: deps build/tsan/build.ninja
-	cmake --build --preset tsan -j $(JOBS)
+	cmake --build --preset tsan -j $(JOBS) --target thread_tests
 	ctest --preset tsan -j $(JOBS)
 
 FUZZ_SECONDS ?= 60
