@@ -53,9 +53,10 @@ struct VoicedRecording {
   std::vector<uint16_t> marks;
 };
 
-class PendingPcm : public RenderSink {
+class PendingPcm : public SegmentSink {
  public:
-  int Append(bool, PcmBlock& block) override {
+  explicit PendingPcm(RenderContext& context) : SegmentSink(context) {}
+  int Append(bool, PcmBlock& block, void*) override {
     pcm.insert(pcm.end(), block.begin(), block.end());
     return 0;
   }
@@ -65,14 +66,14 @@ class PendingPcm : public RenderSink {
 void BM_RenderVoicedSecond(benchmark::State& state) {
   VoicedRecording recording;
   RenderContext context;
-  PendingPcm pending;
+  PendingPcm pending(context);
   pending.pcm.reserve(4 * Rate);
   size_t samples = 0;
   for (auto _ : state) {
     pending.pcm.clear();
     for (int s = 0; s < SegmentsPerSecond; ++s) {
       RenderSegment segment = recording.Clone(static_cast<uint16_t>(state.range(0)));
-      if (!RenderPcmSegment(segment, pending, context)) state.SkipWithError("render failed");
+      if (!RenderPcmSegment(segment, pending, nullptr)) state.SkipWithError("render failed");
     }
     samples += pending.pcm.size() / 2;
     benchmark::DoNotOptimize(pending.pcm.data());

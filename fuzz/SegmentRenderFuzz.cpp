@@ -19,13 +19,13 @@
 
 namespace {
 
-class CheckingSink : public snv::RenderSink {
+class CheckingSink : public snv::SegmentSink {
  public:
-  explicit CheckingSink(size_t frameBytes) : frameBytes_(frameBytes) {}
+  CheckingSink(snv::RenderContext& context, size_t frameBytes) : SegmentSink(context), frameBytes_(frameBytes) {}
   void PeriodHook(bool, size_t, const snv::PcmPeriod& period) override {
     if (period.segment == nullptr || period.trimStart > period.trimEnd || period.trimEnd > period.end) std::abort();
   }
-  int Append(bool, snv::PcmBlock& block) override {
+  int Append(bool, snv::PcmBlock& block, void*) override {
     if (block.empty() || block.size() % frameBytes_ != 0) std::abort();
     output.insert(output.end(), block.begin(), block.end());
     return 0;
@@ -75,10 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   size_t frameBytes = static_cast<size_t>(segment.BytesPerSample()) * (segment.stereo != 0 ? 2 : 1);
   snv::RenderContext context;
-  CheckingSink first(frameBytes);
-  int ok = snv::RenderPcmSegment(segment, first, context);
-  CheckingSink second(frameBytes);
-  if (snv::RenderPcmSegment(segment, second, context) != ok) std::abort();
+  CheckingSink first(context, frameBytes);
+  int ok = snv::RenderPcmSegment(segment, first, nullptr);
+  CheckingSink second(context, frameBytes);
+  if (snv::RenderPcmSegment(segment, second, nullptr) != ok) std::abort();
   if (first.output != second.output) std::abort();
   return 0;
 }

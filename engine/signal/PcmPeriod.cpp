@@ -59,12 +59,6 @@ void ResetPeriod(PcmPeriod& period) {
   period.outputLimit = 0;
 }
 
-int RepetitionPitch(const PcmPeriod& period, int r) {
-  int count = period.repetitions;
-  if (count <= 1) return (period.pitchStart + period.pitchEnd) / 2;
-  return period.pitchStart + (period.pitchEnd - period.pitchStart) * r / (count - 1);
-}
-
 int32_t RepetitionGain(const PcmPeriod& period, int gainOffset, int r) {
   int a = period.volumeStart + gainOffset;
   int b = period.volumeEnd + gainOffset;
@@ -78,6 +72,11 @@ uint32_t OutputLength(const PcmPeriod& period, bool keepsPitch, uint16_t rate) {
   uint64_t total = 0;
   if (period.isEdge || keepsPitch) {
     total = uint64_t{period.repetitions} * period.trimmedLength;
+  } else if (period.pitchStart == period.pitchEnd) {
+    // Every repetition at the same pitch: no need to walk them (lengthening
+    // asks for this after every repetition it adds).
+    int pitch = period.pitchStart;
+    total = uint64_t{period.repetitions} * (pitch == 0 ? period.trimmedLength : uint32_t{rate} * 10 / static_cast<uint32_t>(pitch));
   } else {
     for (int r = 0; r < period.repetitions; ++r) {
       int pitch = RepetitionPitch(period, r);

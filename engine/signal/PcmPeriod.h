@@ -51,7 +51,11 @@ void SetUpPeriod(PcmPeriod& period, uint16_t start, uint16_t end, bool isEdge, i
 void ResetPeriod(PcmPeriod& period);
 
 // Target pitch of repetition r of the period's repetitions, 0.1 Hz.
-int RepetitionPitch(const PcmPeriod& period, int r);
+inline int RepetitionPitch(const PcmPeriod& period, int r) {
+  int count = period.repetitions;
+  if (count <= 1) return (period.pitchStart + period.pitchEnd) / 2;
+  return period.pitchStart + (period.pitchEnd - period.pitchStart) * r / (count - 1);
+}
 // Gain of repetition r (16384 = 1.0) from the volume ramp and the segment's
 // gain offset, both in 0.1 dB.
 int32_t RepetitionGain(const PcmPeriod& period, int gainOffset, int r);

@@ -9,7 +9,7 @@
 
 namespace snv {
 
-void RenderSink::PeriodHook(bool, size_t, const PcmPeriod&) {}
+void SegmentSink::PeriodHook(bool, size_t, const PcmPeriod&) {}
 
 namespace {
 
@@ -31,8 +31,8 @@ void DuplicateChannels(PcmBlock& block, int bytesPerSample) {
 
 class SegmentRender {
  public:
-  SegmentRender(RenderSegment& segment, RenderSink& sink, RenderContext& context)
-      : segment_(segment), sink_(sink), context_(context) {}
+  SegmentRender(RenderSegment& segment, SegmentSink& sink, void* sinkContext)
+      : segment_(segment), sink_(sink), sinkContext_(sinkContext), context_(sink.Context()) {}
 
   int Run() {
     if (segment_.rate == 0 || (segment_.format != RenderSegment::Linear16 && segment_.format != RenderSegment::Unsigned8)) {
@@ -78,7 +78,7 @@ class SegmentRender {
       if (block.empty()) continue;
       produced_ += block.size() / static_cast<size_t>(segment_.BytesPerSample());
       if (segment_.stereo != 0) DuplicateChannels(block, segment_.BytesPerSample());
-      int stop = sink_.Append(firstBlock, block);
+      int stop = sink_.Append(firstBlock, block, sinkContext_);
       firstBlock = false;
       block.clear();
       if (stop != 0) break;
@@ -96,15 +96,16 @@ class SegmentRender {
   }
 
   RenderSegment& segment_;
-  RenderSink& sink_;
+  SegmentSink& sink_;
+  void* sinkContext_;
   RenderContext& context_;
   int64_t produced_ = 0;  // mono samples handed to the sink
 };
 
 }  // namespace
 
-int RenderPcmSegment(RenderSegment& segment, RenderSink& sink, RenderContext& context) {
-  SegmentRender render(segment, sink, context);
+int RenderPcmSegment(RenderSegment& segment, SegmentSink& sink, void* sinkContext) {
+  SegmentRender render(segment, sink, sinkContext);
   return render.Run();
 }
 

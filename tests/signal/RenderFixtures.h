@@ -49,16 +49,19 @@ class TestSegment {
   std::vector<uint16_t> marks_;
 };
 
-class CollectingSink : public RenderSink {
+class CollectingSink : public SegmentSink {
  public:
+  explicit CollectingSink(RenderContext& context) : SegmentSink(context) {}
+
   struct Hook {
     bool first;
     size_t index;
   };
 
   void PeriodHook(bool first, size_t index, const PcmPeriod&) override { hooks.push_back({first, index}); }
-  int Append(bool firstBlock, PcmBlock& block) override {
+  int Append(bool firstBlock, PcmBlock& block, void* sinkContext) override {
     firstFlags.push_back(firstBlock);
+    contexts.push_back(sinkContext);
     blocks.push_back(block);
     return stopAfter != 0 && blocks.size() >= stopAfter ? 1 : 0;
   }
@@ -84,6 +87,7 @@ class CollectingSink : public RenderSink {
 
   std::vector<PcmBlock> blocks;
   std::vector<bool> firstFlags;
+  std::vector<void*> contexts;
   std::vector<Hook> hooks;
   size_t stopAfter = 0;  // stop after this many blocks; 0 never
 };

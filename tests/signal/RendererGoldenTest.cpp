@@ -97,9 +97,10 @@ TEST_P(RendererGoldenTest, HasTheRequestedPeriodAndLengthWithinTheRecordedRange)
   segment.pitchStart = segment.pitchEnd = c.pitch;
   segment.targetDuration = c.duration;
 
-  CollectingSink sink;
   RenderContext context;
-  ASSERT_EQ(RenderPcmSegment(segment, sink, context), 1);
+  CollectingSink sink(context);
+
+  ASSERT_EQ(RenderPcmSegment(segment, sink, nullptr), 1);
   std::vector<int> out = c.eightBit ? sink.Samples8() : sink.Samples16();
   if (c.eightBit) {
     for (int& s : out) s = (s - 128) << 8;

@@ -79,9 +79,10 @@ TEST_P(SplitPointTest, APeriodOfHeadPlusTailIsTheHeadFollowedByTheTail) {
   segment.pitchStart = segment.pitchEnd = pitch;
   segment.targetDuration = static_cast<uint16_t>(200 + period);
 
-  CollectingSink sink;
   RenderContext context;
-  ASSERT_EQ(RenderPcmSegment(segment, sink, context), 1);
+  CollectingSink sink(context);
+
+  ASSERT_EQ(RenderPcmSegment(segment, sink, nullptr), 1);
 
   ASSERT_EQ(sink.blocks.size(), 3u);
   EXPECT_EQ(CollectingSink::Block16(sink.blocks[0]), Ints(samples, 0, 100));
@@ -109,9 +110,10 @@ TEST(SegmentRendererTest, InOrderAndReversedSplitPointsRenderAlike) {
       test.segment.pitchStart = test.segment.pitchEnd = PitchForPeriod(period);
       test.segment.targetDuration = 2000;
       test.segment.roughness = 300;
-      CollectingSink sink;
       RenderContext context;
-      ASSERT_EQ(RenderPcmSegment(test.segment, sink, context), 1);
+      CollectingSink sink(context);
+
+      ASSERT_EQ(RenderPcmSegment(test.segment, sink, nullptr), 1);
       outputs[order] = sink.Samples16();
     }
     EXPECT_FALSE(outputs[0].empty());
@@ -125,9 +127,10 @@ TEST(SegmentRendererTest, ASegmentWithoutMarksPlaysForwardsBackwardsForwardsUpTo
   std::vector<int16_t> samples = Numbered(100);
   TestSegment test(samples, {}, Rate);
   test.segment.targetDuration = 250;
-  CollectingSink sink;
   RenderContext context;
-  ASSERT_EQ(RenderPcmSegment(test.segment, sink, context), 1);
+  CollectingSink sink(context);
+
+  ASSERT_EQ(RenderPcmSegment(test.segment, sink, nullptr), 1);
 
   std::vector<int> forwards = Ints(samples, 0, 100);
   std::vector<int> expected = Concat(Concat(forwards, Reversed(forwards)), Ints(samples, 0, 50));
@@ -140,9 +143,10 @@ TEST(SegmentRendererTest, ASegmentWithoutMarksPlaysOnceWhenTheTargetTakesAllOfIt
   std::vector<int16_t> samples = Numbered(100);
   TestSegment test(samples, {}, Rate);
   test.segment.targetDuration = 100;
-  CollectingSink sink;
   RenderContext context;
-  ASSERT_EQ(RenderPcmSegment(test.segment, sink, context), 1);
+  CollectingSink sink(context);
+
+  ASSERT_EQ(RenderPcmSegment(test.segment, sink, nullptr), 1);
   EXPECT_EQ(sink.Samples16(), Ints(samples, 0, 100));
 }
 
@@ -151,9 +155,10 @@ TEST(SegmentRendererTest, AnEightBitSegmentPlayedBackwardsKeepsItsSampleValues) 
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>(i * 37 % 256);
   TestSegment test(samples, {}, Rate);
   test.segment.targetDuration = 200;
-  CollectingSink sink;
   RenderContext context;
-  ASSERT_EQ(RenderPcmSegment(test.segment, sink, context), 1);
+  CollectingSink sink(context);
+
+  ASSERT_EQ(RenderPcmSegment(test.segment, sink, nullptr), 1);
 
   std::vector<int> forwards(samples.begin(), samples.end());
   EXPECT_EQ(sink.Samples8(), Concat(forwards, Reversed(forwards)));
@@ -164,9 +169,10 @@ TEST(SegmentRendererTest, NaturalLengthPlaysEveryPeriodOnceAndLeavesNoRemainder)
   TestSegment test(samples, {150, 300, 420, 600, 777}, 44100);
   test.segment.flags = RenderSegment::NaturalLength;
   test.segment.targetDuration = 5;
-  CollectingSink sink;
   RenderContext context;
-  ASSERT_EQ(RenderPcmSegment(test.segment, sink, context), 1);
+  CollectingSink sink(context);
+
+  ASSERT_EQ(RenderPcmSegment(test.segment, sink, nullptr), 1);
 
   EXPECT_EQ(sink.Samples16(), Ints(samples, 0, 1000));
   EXPECT_EQ(Repetitions(test.segment), (std::vector<int>{1, 1, 1, 1, 1, 1}));
@@ -183,9 +189,10 @@ TEST(SegmentRendererTest, ATargetShorterThanTheEdgePeriodsTrimsThemAtUpwardZeroC
   test.segment.fitAnchor = 355;
   test.segment.flags = 1;  // window centred on the anchor
   test.segment.targetDuration = 200;
-  CollectingSink sink;
   RenderContext context;
-  ASSERT_EQ(RenderPcmSegment(test.segment, sink, context), 1);
+  CollectingSink sink(context);
+
+  ASSERT_EQ(RenderPcmSegment(test.segment, sink, nullptr), 1);
 
   const std::vector<PcmPeriod>& periods = test.segment.periods;
   EXPECT_EQ(periods[0].trimStart, 250);  // back from 255
@@ -202,9 +209,10 @@ TEST(SegmentRendererTest, ATargetInsideOneEdgePeriodKeepsOnlyThatPeriod) {
   test.segment.fitAnchor = 160;
   test.segment.flags = 1;
   test.segment.targetDuration = 100;
-  CollectingSink sink;
   RenderContext context;
-  ASSERT_EQ(RenderPcmSegment(test.segment, sink, context), 1);
+  CollectingSink sink(context);
+
+  ASSERT_EQ(RenderPcmSegment(test.segment, sink, nullptr), 1);
 
   EXPECT_EQ(Repetitions(test.segment), (std::vector<int>{1, 0, 0}));
   EXPECT_EQ(sink.Samples16(), Ints(samples, 100, 250));
@@ -248,9 +256,10 @@ TEST_P(WalkTest, GivesTheRepetitionCounts) {
   test.segment.flags = c.flags;
   test.segment.fitAnchor = test.segment.stretchAnchor = c.anchor;
   test.segment.targetDuration = c.target;
-  CollectingSink sink;
   RenderContext context;
-  ASSERT_EQ(RenderPcmSegment(test.segment, sink, context), 1);
+  CollectingSink sink(context);
+
+  ASSERT_EQ(RenderPcmSegment(test.segment, sink, nullptr), 1);
   EXPECT_EQ(Repetitions(test.segment), c.repetitions);
   EXPECT_EQ(sink.Samples16().size(), c.target);
 }
@@ -268,7 +277,7 @@ struct Voiced {
     test.segment.targetDuration = target;
     test.segment.roughness = roughness;
   }
-  int Render() { return RenderPcmSegment(test.segment, sink, context); }
+  int Render() { return RenderPcmSegment(test.segment, sink, nullptr); }
   // Lengths of the repetitions of the interior periods.
   std::vector<uint32_t> RepetitionLengths() const {
     std::vector<uint32_t> lengths;
@@ -281,8 +290,8 @@ struct Voiced {
 
   std::vector<int16_t> samples;
   TestSegment test;
-  CollectingSink sink;
   RenderContext context;
+  CollectingSink sink{context};
 };
 
 TEST(SegmentRendererTest, ALongerPeriodKeepsTheHeadAndTheTailAndStretchesTheMiddle) {
@@ -363,9 +372,10 @@ TEST(SegmentRendererTest, TheVolumeRampsInDecibelsFromRepetitionToRepetition) {
   test.segment.targetDuration = 30;
   test.segment.volumeStart = 0;
   test.segment.volumeEnd = -60;
-  CollectingSink sink;
   RenderContext context;
-  ASSERT_EQ(RenderPcmSegment(test.segment, sink, context), 1);
+  CollectingSink sink(context);
+
+  ASSERT_EQ(RenderPcmSegment(test.segment, sink, nullptr), 1);
   // 0 dB, -3 dB, -6 dB: 16384, 11598 and 8211 sixteen-thousandths.
   std::vector<int> expected(10, 1000);
   expected.insert(expected.end(), 10, 707);
@@ -378,9 +388,10 @@ TEST(SegmentRendererTest, TheGainOffsetAddsToTheVolumeAndLoudSamplesClamp) {
   test.segment.targetDuration = 4;
   test.segment.volumeStart = test.segment.volumeEnd = 80;
   test.segment.gainOffset = 40;  // +12 dB in all: x 3.98
-  CollectingSink sink;
   RenderContext context;
-  ASSERT_EQ(RenderPcmSegment(test.segment, sink, context), 1);
+  CollectingSink sink(context);
+
+  ASSERT_EQ(RenderPcmSegment(test.segment, sink, nullptr), 1);
   EXPECT_EQ(sink.Samples16(), (std::vector<int>{3981, -3982, 32767, -32767}));
 }
 
@@ -398,9 +409,10 @@ TEST(SegmentRendererTest, StereoDuplicatesEverySampleIntoTwoChannels) {
       RenderSegment& segment = eightBit ? test8.segment : test16.segment;
       segment.stereo = stereo;
       segment.targetDuration = 500;
-      CollectingSink sink;
       RenderContext context;
-      ASSERT_EQ(RenderPcmSegment(segment, sink, context), 1);
+      CollectingSink sink(context);
+
+      ASSERT_EQ(RenderPcmSegment(segment, sink, nullptr), 1);
       for (const PcmBlock& block : sink.blocks) outputs[stereo].insert(outputs[stereo].end(), block.begin(), block.end());
       EXPECT_EQ(segment.remainder, 0) << "stereo counts sample frames";
     }
@@ -415,15 +427,17 @@ TEST(SegmentRendererTest, StereoDuplicatesEverySampleIntoTwoChannels) {
   }
 }
 
-TEST(SegmentRendererTest, TheSinkGetsOneBlockPerPeriodAndCanStopTheRender) {
+TEST(SegmentRendererTest, TheSinkGetsOneBlockPerPeriodWithItsContextAndCanStopTheRender) {
   TestSegment test(Numbered(500), {100, 200, 300, 400}, Rate);
   test.segment.targetDuration = 500;
-  CollectingSink sink;
-  sink.stopAfter = 2;
   RenderContext context;
-  ASSERT_EQ(RenderPcmSegment(test.segment, sink, context), 1);
+  CollectingSink sink(context);
+  sink.stopAfter = 2;
+  int pending = 0;
+  ASSERT_EQ(RenderPcmSegment(test.segment, sink, &pending), 1);
   EXPECT_EQ(sink.blocks.size(), 2u);
   EXPECT_EQ(sink.firstFlags, (std::vector<bool>{true, false}));
+  EXPECT_EQ(sink.contexts, (std::vector<void*>{&pending, &pending}));
   ASSERT_EQ(sink.hooks.size(), 2u);
   EXPECT_TRUE(sink.hooks[0].first);
   EXPECT_FALSE(sink.hooks[1].first);
@@ -435,9 +449,10 @@ TEST(SegmentRendererTest, TheRemainderIsTheTargetNotReached) {
   // Two edge periods have nothing to repeat: 200 samples of 500 asked for.
   TestSegment test(Numbered(200), {100}, Rate);
   test.segment.targetDuration = 500;
-  CollectingSink sink;
   RenderContext context;
-  ASSERT_EQ(RenderPcmSegment(test.segment, sink, context), 1);
+  CollectingSink sink(context);
+
+  ASSERT_EQ(RenderPcmSegment(test.segment, sink, nullptr), 1);
   EXPECT_EQ(sink.Samples16().size(), 200u);
   EXPECT_EQ(test.segment.remainder, 300);
 }
@@ -446,9 +461,10 @@ TEST(SegmentRendererTest, MarksOutOfOrderMakeEmptyPeriodsInsteadOfRunningBackwar
   std::vector<int16_t> samples = Numbered(300);
   TestSegment test(samples, {200, 100, 250, 4000}, Rate);
   test.segment.flags = RenderSegment::NaturalLength;
-  CollectingSink sink;
   RenderContext context;
-  ASSERT_EQ(RenderPcmSegment(test.segment, sink, context), 1);
+  CollectingSink sink(context);
+
+  ASSERT_EQ(RenderPcmSegment(test.segment, sink, nullptr), 1);
   ASSERT_EQ(test.segment.periods.size(), 5u);
   EXPECT_EQ(test.segment.periods[1].length, 0);
   EXPECT_EQ(test.segment.periods[4].length, 0);
@@ -480,9 +496,10 @@ TEST_P(FailureTest, FailsWithItsStatusAndHandsNothingOver) {
   TestSegment test(Numbered(300), {100, 200}, Rate);
   test.segment.targetDuration = 300;
   GetParam().damage(test.segment);
-  CollectingSink sink;
   RenderContext context;
-  EXPECT_EQ(RenderPcmSegment(test.segment, sink, context), 0);
+  CollectingSink sink(context);
+
+  EXPECT_EQ(RenderPcmSegment(test.segment, sink, nullptr), 0);
   EXPECT_EQ(lastStatus, GetParam().status);
   EXPECT_TRUE(sink.blocks.empty());
 }
