@@ -10,6 +10,7 @@ namespace {
 // Position 0 is never read. After the eight values every voice is tuned to
 // come 72 fixed pseudo-random ones, chosen so that the whole table averages
 // near 0 and the jitter does not shift the mean pitch.
+// clang-format off
 constexpr std::array<int16_t, JitterCursor::TableSize + 1> Jitter = {
     0,
     2084,   -10049, 10117,  2786,   -659,   -4905,  12975,  10579,
@@ -23,6 +24,7 @@ constexpr std::array<int16_t, JitterCursor::TableSize + 1> Jitter = {
     4868,   4537,   -12317, -10464, -16199, 3368,   -3423,  -11547,
     8963,   11518,  2168,   -11057, -10071, -10911, 11180,  -15527,
 };
+// clang-format on
 
 }  // namespace
 

@@ -80,8 +80,7 @@ class Stretch {
   }
 
   bool Copy(int64_t at) { return Mix(at, source_, 0, 0, 0, 0); }
-  int Mix(int64_t at, std::span<const int16_t> samples, int64_t inFrom, int64_t inTo, int64_t outFrom,
-          int64_t outTo) {
+  int Mix(int64_t at, std::span<const int16_t> samples, int64_t inFrom, int64_t inTo, int64_t outFrom, int64_t outTo) {
     if (at < 0 || inFrom < 0 || inTo < 0 || outFrom < 0 || outTo < 0) {
       lastStatus = StatusBadArgument;
       return 0;

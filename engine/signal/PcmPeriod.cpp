@@ -76,7 +76,8 @@ uint32_t OutputLength(const PcmPeriod& period, bool keepsPitch, uint16_t rate) {
     // Every repetition at the same pitch: no need to walk them (lengthening
     // asks for this after every repetition it adds).
     int pitch = period.pitchStart;
-    total = uint64_t{period.repetitions} * (pitch == 0 ? period.trimmedLength : uint32_t{rate} * 10 / static_cast<uint32_t>(pitch));
+    total = uint64_t{period.repetitions} *
+            (pitch == 0 ? period.trimmedLength : uint32_t{rate} * 10 / static_cast<uint32_t>(pitch));
   } else {
     for (int r = 0; r < period.repetitions; ++r) {
       int pitch = RepetitionPitch(period, r);
@@ -88,4 +89,3 @@ uint32_t OutputLength(const PcmPeriod& period, bool keepsPitch, uint16_t rate) {
 }
 
 }  // namespace snv
-

@@ -42,6 +42,23 @@ int ToneTargets::Level(const MSegJob& job, int level) {
 
 int ToneTargets::PhraseStart(const MSegJob& job, const IpDefinition& phrase) { return Level(job, phrase.start); }
 
+int ToneTargets::Symbol(int v, const MSegJob& job, const IpDefinition& phrase) {
+  switch (v) {
+    case tone_field::SymbolMin:
+      return Level(job, phrase.levelMin);
+    case tone_field::SymbolMax:
+      return Level(job, phrase.levelMax);
+    case tone_field::SymbolStart:
+      return Level(job, phrase.start);
+    case tone_field::SymbolEnd:
+      return Level(job, phrase.levelEnd);
+    case tone_field::SymbolPrev:
+      return lastFrequency_;
+    default:
+      return 0;
+  }
+}
+
 int ToneTargets::Apply(uint16_t code, int lo, int hi, const MSegJob& job, const IpDefinition& phrase,
                        const ApDefinition& accentPhrase) {
   if (code == 0) return 0;
@@ -65,14 +82,7 @@ int ToneTargets::Apply(uint16_t code, int lo, int hi, const MSegJob& job, const 
       rangeFactor_ = Saturate16(int64_t{rangeFactor_} * (100 - accentPhrase.downstep) / 100);
       return 0;
     case tone_field::KindSymbolic:
-      switch (v) {
-        case tone_field::SymbolMin: return Level(job, phrase.levelMin);
-        case tone_field::SymbolMax: return Level(job, phrase.levelMax);
-        case tone_field::SymbolStart: return Level(job, phrase.start);
-        case tone_field::SymbolEnd: return Level(job, phrase.levelEnd);
-        case tone_field::SymbolPrev: return lastFrequency_;
-        default: return 0;
-      }
+      return Symbol(v, job, phrase);
     default:
       return 0;
   }

@@ -62,6 +62,8 @@ class ToneTargets {
 
  private:
   int Level(const MSegJob& job, int level);
+  // F(min), F(max), F(start), F(end), F(prev); 0 for any other value.
+  int Symbol(int v, const MSegJob& job, const IpDefinition& phrase);
   int Remember(int frequency);
 
   int rangeFactor_ = 100;

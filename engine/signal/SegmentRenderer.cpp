@@ -35,7 +35,8 @@ class SegmentRender {
       : segment_(segment), sink_(sink), sinkContext_(sinkContext), context_(sink.Context()) {}
 
   int Run() {
-    if (segment_.rate == 0 || (segment_.format != RenderSegment::Linear16 && segment_.format != RenderSegment::Unsigned8)) {
+    if (segment_.rate == 0 ||
+        (segment_.format != RenderSegment::Linear16 && segment_.format != RenderSegment::Unsigned8)) {
       lastStatus = StatusBadArgument;
       return 0;
     }
@@ -57,7 +58,8 @@ class SegmentRender {
   int64_t TargetSamples() {
     uint32_t length = segment_.PlayableLength();
     if (AtNaturalLength()) {
-      segment_.targetDuration = static_cast<uint16_t>(std::min<uint64_t>(uint64_t{length} * 10000 / segment_.rate, 0xFFFF));
+      segment_.targetDuration =
+          static_cast<uint16_t>(std::min<uint64_t>(uint64_t{length} * 10000 / segment_.rate, 0xFFFF));
       return length;
     }
     return int64_t{segment_.targetDuration} * segment_.rate / 10000;

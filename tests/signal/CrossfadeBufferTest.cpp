@@ -103,7 +103,9 @@ TEST_P(WindowTest, WindowsInOrderAndInsideTheBufferMix) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CrossfadeBuffer, WindowTest, ::testing::ValuesIn(WindowCases),
-                         [](const ::testing::TestParamInfo<WindowCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<WindowCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 }  // namespace
 }  // namespace snv

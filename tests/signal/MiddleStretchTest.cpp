@@ -51,7 +51,9 @@ TEST_P(StretchTest, ASteadyMiddleStretchesToANearlySteadySignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MiddleStretch, StretchTest, ::testing::ValuesIn(StretchCases),
-                         [](const ::testing::TestParamInfo<StretchCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<StretchCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 // The outermost pair is placed first and keeps its outer halves.
 TEST(MiddleStretchTest, TheEndsOfAStretchWithPairsAreTheEndsOfTheMiddle) {

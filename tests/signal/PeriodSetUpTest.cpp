@@ -50,7 +50,9 @@ TEST_P(PeriodSetUpTest, SplitsThePeriodAtItsPercentages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PcmPeriod, PeriodSetUpTest, ::testing::ValuesIn(SetUpCases),
-                         [](const ::testing::TestParamInfo<SetUpCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<SetUpCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 struct RepetitionCase {
   const char* name;
@@ -85,7 +87,9 @@ TEST_P(RepetitionTest, PitchAndGainFollowTheRamps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PcmPeriod, RepetitionTest, ::testing::ValuesIn(RepetitionCases),
-                         [](const ::testing::TestParamInfo<RepetitionCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<RepetitionCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 TEST(PcmPeriodTest, TheGainOffsetShiftsBothEndsOfTheVolume) {
   PcmPeriod period;

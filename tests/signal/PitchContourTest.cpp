@@ -99,9 +99,9 @@ TEST(ToneTargetsTest, FPrevIsTheLastFrequencyOfAnyKind) {
   ToneTargets tones;
   MSegJob job = Job(100);
   ASSERT_EQ(tones.Apply(tf::Make(tf::KindLow, 60), 0, 110, job, IpDefinition{}, ApDefinition{}), 1414);
-  EXPECT_EQ(tones.Apply(tf::Make(tf::KindSymbolic, tf::SymbolPrev), 0, 0, Job(100, 3000), IpDefinition{},
-                        ApDefinition{}),
-            1414);
+  EXPECT_EQ(
+      tones.Apply(tf::Make(tf::KindSymbolic, tf::SymbolPrev), 0, 0, Job(100, 3000), IpDefinition{}, ApDefinition{}),
+      1414);
 }
 
 TEST(ToneTargetsTest, LevelsFollowTheIntonation) {

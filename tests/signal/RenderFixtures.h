@@ -70,7 +70,8 @@ class CollectingSink : public SegmentSink {
   std::vector<int> Samples16() const {
     std::vector<int> out;
     for (const PcmBlock& block : blocks) {
-      for (size_t i = 0; i + 1 < block.size(); i += 2) out.push_back(static_cast<int16_t>(block[i] | block[i + 1] << 8));
+      for (size_t i = 0; i + 1 < block.size(); i += 2)
+        out.push_back(static_cast<int16_t>(block[i] | block[i + 1] << 8));
     }
     return out;
   }

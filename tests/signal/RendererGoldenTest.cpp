@@ -77,11 +77,10 @@ struct GoldenCase {
 std::ostream& operator<<(std::ostream& out, const GoldenCase& c) { return out << c.name; }
 
 const GoldenCase GoldenCases[] = {
-    {"HigherAndLonger", 1500, 3000, false},   // 150 Hz for 300 ms
-    {"LowerAndLonger", 700, 4000, false},     // 70 Hz: periods longer than head and tail
+    {"HigherAndLonger", 1500, 3000, false},      // 150 Hz for 300 ms
+    {"LowerAndLonger", 700, 4000, false},        // 70 Hz: periods longer than head and tail
     {"MuchHigherAndShorter", 2000, 600, false},  // 200 Hz: head and tail overlap
-    {"SamePitchLonger", 1000, 2500, false},
-    {"EightBitHigherAndLonger", 1500, 3000, true},
+    {"SamePitchLonger", 1000, 2500, false},     {"EightBitHigherAndLonger", 1500, 3000, true},
 };
 
 class RendererGoldenTest : public ::testing::TestWithParam<GoldenCase> {};
@@ -122,7 +121,9 @@ TEST_P(RendererGoldenTest, HasTheRequestedPeriodAndLengthWithinTheRecordedRange)
 }
 
 INSTANTIATE_TEST_SUITE_P(SegmentRenderer, RendererGoldenTest, ::testing::ValuesIn(GoldenCases),
-                         [](const ::testing::TestParamInfo<GoldenCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<GoldenCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 }  // namespace
 }  // namespace snv

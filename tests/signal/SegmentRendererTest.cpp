@@ -93,7 +93,9 @@ TEST_P(SplitPointTest, APeriodOfHeadPlusTailIsTheHeadFollowedByTheTail) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SegmentRenderer, SplitPointTest, ::testing::ValuesIn(SplitCases),
-                         [](const ::testing::TestParamInfo<SplitCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<SplitCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 // Split points given in order and the same ones given in reverse render the
 // same, whether the periods are lengthened, shortened with a cross-fade, or
@@ -413,7 +415,8 @@ TEST(SegmentRendererTest, StereoDuplicatesEverySampleIntoTwoChannels) {
       CollectingSink sink(context);
 
       ASSERT_EQ(RenderPcmSegment(segment, sink, nullptr), 1);
-      for (const PcmBlock& block : sink.blocks) outputs[stereo].insert(outputs[stereo].end(), block.begin(), block.end());
+      for (const PcmBlock& block : sink.blocks)
+        outputs[stereo].insert(outputs[stereo].end(), block.begin(), block.end());
       EXPECT_EQ(segment.remainder, 0) << "stereo counts sample frames";
     }
     size_t width = eightBit ? 1 : 2;
@@ -486,8 +489,7 @@ const FailureCase FailureCases[] = {
     {"NoSampleRate", [](RenderSegment& s) { s.rate = 0; }, StatusBadArgument},
     {"NoSamplesLeaveTheAnchorOutsideEveryPeriod", [](RenderSegment& s) { s.end = 0; }, StatusInternal},
     {"SamplesBeyondTheStoredBytesAreNotPlayable", [](RenderSegment& s) { s.sampleBytes = 0; }, StatusInternal},
-    {"APitchOf0Point1HzMakesAPeriodTooLong",
-     [](RenderSegment& s) { s.pitchStart = s.pitchEnd = 1; }, StatusOutOfRange},
+    {"APitchOf0Point1HzMakesAPeriodTooLong", [](RenderSegment& s) { s.pitchStart = s.pitchEnd = 1; }, StatusOutOfRange},
 };
 
 class FailureTest : public ::testing::TestWithParam<FailureCase> {};
@@ -505,7 +507,9 @@ TEST_P(FailureTest, FailsWithItsStatusAndHandsNothingOver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SegmentRenderer, FailureTest, ::testing::ValuesIn(FailureCases),
-                         [](const ::testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<FailureCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 }  // namespace
 }  // namespace snv

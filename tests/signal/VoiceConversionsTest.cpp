@@ -59,7 +59,9 @@ TEST_P(ConversionTest, GivesTheExpectedValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(VoiceConversions, ConversionTest, ::testing::ValuesIn(Conversions),
-                         [](const ::testing::TestParamInfo<Conversion>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<Conversion>& param) {
+                           return std::string(param.param.name);
+                         });
 
 TEST(PitchTest, RisesWithTheOffsetOverTheWholeRange) {
   int previous = Pitch(1000, -360);
