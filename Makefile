@@ -62,7 +62,7 @@ test-tsan: deps build/tsan/build.ninja
 FUZZ_SECONDS ?= 60
 FUZZ_CORPUS := build/fuzz/corpus
 FUZZ_TARGETS := fuzz_container fuzz_font_scanner fuzz_font_text fuzz_registry_file fuzz_rule_engine fuzz_preparser \
-                fuzz_segment_render fuzz_pitch_contour
+                fuzz_intonation fuzz_phonfx fuzz_segment_render fuzz_pitch_contour
 
 # Seeds are the text fixtures built into fonts; each target keeps its own
 # corpus between runs.
@@ -72,12 +72,22 @@ fuzz: deps build/fuzz/build.ninja
 	cmake --build --preset fuzz -j $(JOBS) --target $(FUZZ_TARGETS) snvfont
 	@for t in $(FUZZ_TARGETS); do mkdir -p $(FUZZ_CORPUS)/$$t; done
 	@for f in tests/fixtures/*.txt; do \
-	  for t in fuzz_container fuzz_font_scanner; do \
+	  for t in fuzz_container fuzz_font_scanner fuzz_intonation; do \
 	    ./build/fuzz/tools/snvfont/snvfont build $$f -o $(FUZZ_CORPUS)/$$t/seed-$$(basename $$f .txt).snv || exit 1; \
 	  done; \
 	  cp $$f $(FUZZ_CORPUS)/fuzz_font_text/seed-$$(basename $$f); \
 	done
 	@cp tests/fixtures/*.reg $(FUZZ_CORPUS)/fuzz_registry_file/
+	@# Intonation tables as bare DATA: a boundary tone, an accent, an AP type.
+	@{ printf '\x01\x0a\x00\x00\x00\x00L-L%%'; head -c 12 /dev/zero; \
+	   printf '\x01\x14\x00\x00\x00\x00L+H*'; head -c 12 /dev/zero; \
+	   printf '\x01\x1e\x00\x00\x00\x00AP'; head -c 14 /dev/zero; \
+	   printf '\x00\x01\x00\x00\x00\x00\x00\x00\x96\x00\x43\x00\x00\x00'; \
+	} > $(FUZZ_CORPUS)/fuzz_intonation/seed-tables
+	@# PhonFX: two rules, then the items of two words and a text reference.
+	@printf '[Axiome_1]\xff\x7fR0=^\x27R\x27 @\x27r\x27\xff\x7fR1=^\x27@n$$\x27 @\x27n=\x27\xff\x00%b' \
+	  '\x8a\x09\x6f\x10\x74\x00\xff\xff\x64\x09\x97\x00\xba\x00\x6b\x04\x86\x00\x6e\x00\xfe\xff' \
+	  > $(FUZZ_CORPUS)/fuzz_phonfx/seed-words
 	@fuzz/render-seeds.sh $(FUZZ_CORPUS)/fuzz_segment_render $(FUZZ_CORPUS)/fuzz_pitch_contour
 	@for t in $(FUZZ_TARGETS); do \
 	  echo "== $$t ($(FUZZ_SECONDS) s)"; \

@@ -1,5 +1,6 @@
 #include "tools/snvfont/PayloadCompiler.h"
 
+#include "tools/snvfont/IntonationSource.h"
 #include "tools/snvfont/RuleSource.h"
 
 namespace snvfont {
@@ -10,6 +11,7 @@ namespace {
 std::vector<PayloadCompiler> BuiltinCompilers() {
   return {
       RuleSourceCompiler(),
+      IntonationSourceCompiler(),
   };
 }
 
