@@ -1,7 +1,9 @@
 #include "tools/snvfont/PayloadCompiler.h"
 
+#include "tools/snvfont/DurationSource.h"
 #include "tools/snvfont/IntonationSource.h"
 #include "tools/snvfont/RuleSource.h"
+#include "tools/snvfont/ToneProgramSource.h"
 
 namespace snvfont {
 
@@ -15,12 +17,38 @@ std::vector<PayloadCompiler> BuiltinCompilers() {
   };
 }
 
+// The compilers of leaves that belong together, one line each.
+std::vector<GroupCompiler> BuiltinGroupCompilers() {
+  return {
+      DurationSourceCompiler(),
+      ToneProgramCompiler(),
+  };
+}
+
 std::vector<PayloadCompiler>& Registry() {
   static std::vector<PayloadCompiler> compilers = BuiltinCompilers();
   return compilers;
 }
 
 }  // namespace
+
+const std::vector<GroupCompiler>& GroupCompilers() {
+  static const std::vector<GroupCompiler> compilers = BuiltinGroupCompilers();
+  return compilers;
+}
+
+const GroupCompiler* FindGroupCompiler(const std::string& name) {
+  for (const GroupCompiler& compiler : GroupCompilers())
+    if (compiler.name == name) return &compiler;
+  return nullptr;
+}
+
+const GroupCompiler* GroupCompilerFor(snv::ChunkId component) {
+  for (const GroupCompiler& compiler : GroupCompilers())
+    for (snv::ChunkId id : compiler.components)
+      if (id == component) return &compiler;
+  return nullptr;
+}
 
 const std::vector<PayloadCompiler>& PayloadCompilers() { return Registry(); }
 
