@@ -67,7 +67,7 @@ FUZZ_CORPUS := build/fuzz/corpus
 FUZZ_TARGETS := fuzz_container fuzz_font_scanner fuzz_font_text fuzz_registry_file fuzz_rule_engine fuzz_preparser \
                 fuzz_duration_model fuzz_tone_model fuzz_tone_program \
                 fuzz_intonation fuzz_phonfx fuzz_setup_archive fuzz_setup_script \
-                fuzz_segment_render fuzz_pitch_contour
+                fuzz_unit_pool fuzz_pcm_pool fuzz_segment_render fuzz_pitch_contour
 
 # Seeds are the text fixtures built into fonts; each target keeps its own
 # corpus between runs.
@@ -77,7 +77,7 @@ fuzz: deps build/fuzz/build.ninja
 	cmake --build --preset fuzz -j $(JOBS) --target $(FUZZ_TARGETS) snvfont snvsetup-pack
 	@for t in $(FUZZ_TARGETS); do mkdir -p $(FUZZ_CORPUS)/$$t; done
 	@for f in tests/fixtures/*.txt; do \
-	  for t in fuzz_container fuzz_font_scanner fuzz_duration_model fuzz_tone_model fuzz_intonation; do \
+	  for t in fuzz_container fuzz_font_scanner fuzz_duration_model fuzz_tone_model fuzz_intonation fuzz_unit_pool fuzz_pcm_pool; do \
 	    ./build/fuzz/tools/snvfont/snvfont build $$f -o $(FUZZ_CORPUS)/$$t/seed-$$(basename $$f .txt).snv || exit 1; \
 	  done; \
 	  cp $$f $(FUZZ_CORPUS)/fuzz_font_text/seed-$$(basename $$f); \
