@@ -15,7 +15,7 @@ struct RenderSegment;
 struct PcmPeriod {
   enum SplitKind : uint16_t { SplitsCoincide = 0, SplitsInOrder = 1, SplitsSwapped = 2 };
 
-  const RenderSegment* segment = nullptr;  // the segment being rendered
+  const RenderSegment* segment = nullptr;  // the segment in render; null between renders
   // Segment samples relative to the segment's start, end exclusive.
   uint16_t start = 0;
   uint16_t end = 0;

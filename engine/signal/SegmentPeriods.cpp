@@ -20,6 +20,7 @@ void BuildPeriods(RenderSegment& segment) {
 
 bool PeriodsFit(const RenderSegment& segment) {
   uint32_t length = segment.PlayableLength();
+  if (segment.periods.size() != segment.marks.size() + 1) return false;
   return std::all_of(segment.periods.begin(), segment.periods.end(), [length](const PcmPeriod& period) {
     return period.start <= period.end && period.end <= length && period.trimStart >= period.start &&
            period.trimEnd <= period.end && period.trimStart <= period.trimEnd;

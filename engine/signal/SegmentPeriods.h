@@ -14,8 +14,8 @@ namespace snv {
 // beyond the range are pulled into it, so that no period runs backwards or
 // past the samples (such periods come out empty).
 void BuildPeriods(RenderSegment& segment);
-// Whether the periods still fit the playable range (a render rebuilds them
-// when they do not).
+// Whether the periods still fit the marks and the playable range (a render
+// rebuilds them when they do not).
 bool PeriodsFit(const RenderSegment& segment);
 
 // The period with start <= position < end, or -1.

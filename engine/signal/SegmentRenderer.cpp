@@ -42,9 +42,10 @@ class SegmentRender {
     }
     int64_t target = TargetSamples();
     PreparePeriods();
-    if (!FitDuration(segment_, target, context_.layout)) return 0;
-    int ok = RenderPeriods();
+    int ok = FitDuration(segment_, target, context_.layout) && RenderPeriods();
     SetRemainder();
+    // The periods stay with the segment, which may move once rendered.
+    for (PcmPeriod& period : segment_.periods) period.segment = nullptr;
     if (ok) lastStatus = StatusOk;
     return ok;
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -111,6 +112,45 @@ inline std::vector<int16_t> Sine(size_t count, int period, int amplitude) {
   for (size_t i = 0; i < count; ++i) {
     double phase = 2.0 * std::numbers::pi * static_cast<double>(i % static_cast<size_t>(period)) / period;
     samples[i] = static_cast<int16_t>(std::lround(amplitude * std::sin(phase)));
+  }
+  return samples;
+}
+
+// The lag of the strongest repetition: the first autocorrelation peak that
+// comes within 5 % of the highest, over 2.5 to 25 ms.
+inline int MeasuredPeriod(const std::vector<int>& x, int rate) {
+  const int minLag = rate / 400;
+  const int maxLag = rate / 40;
+  std::vector<double> r(static_cast<size_t>(maxLag) + 2, 0.0);
+  for (int lag = minLag; lag <= maxLag + 1; ++lag) {
+    double xy = 0, xx = 0, yy = 0;
+    for (size_t i = 0; i + static_cast<size_t>(lag) < x.size(); ++i) {
+      double a = x[i];
+      double b = x[i + static_cast<size_t>(lag)];
+      xy += a * b;
+      xx += a * a;
+      yy += b * b;
+    }
+    r[static_cast<size_t>(lag)] = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
+  }
+  double best = *std::max_element(r.begin(), r.end());
+  for (int lag = minLag + 1; lag <= maxLag; ++lag) {
+    double here = r[static_cast<size_t>(lag)];
+    if (here >= 0.95 * best && here >= r[static_cast<size_t>(lag) - 1] && here >= r[static_cast<size_t>(lag) + 1]) {
+      return lag;
+    }
+  }
+  return 0;
+}
+
+// A voiced recording as a speaker's would look: one glottal pulse per period
+// of `period` samples, ringing at `ring` of the rate and dying away.
+inline std::vector<int16_t> PulseTrain(int period, int periods, double ring) {
+  std::vector<int16_t> samples(static_cast<size_t>(period) * static_cast<size_t>(periods));
+  for (size_t i = 0; i < samples.size(); ++i) {
+    double j = static_cast<double>(i % static_cast<size_t>(period));
+    double wave = std::exp(-j / 25.0) * std::cos(2.0 * std::numbers::pi * j * ring);
+    samples[i] = static_cast<int16_t>(std::lround(20000.0 * wave));
   }
   return samples;
 }

@@ -15,56 +15,21 @@ namespace snv {
 namespace {
 
 using signaltest::CollectingSink;
+using signaltest::MeasuredPeriod;
 using signaltest::TestSegment;
 
-// A voiced segment as a speaker's would look: one glottal pulse per period
-// at every mark, ringing at a 1 kHz resonance and dying away. Twelve periods
+// A voiced segment: a pulse at every mark ringing at 1 kHz, twelve periods
 // of 100 Hz at 16 kHz.
 constexpr uint16_t Rate = 16000;
 constexpr int NaturalPeriod = 160;
 constexpr int PeriodCount = 12;
 
-std::vector<int16_t> PulseTrain() {
-  std::vector<int16_t> samples(NaturalPeriod * PeriodCount);
-  for (size_t i = 0; i < samples.size(); ++i) {
-    double j = static_cast<double>(i % NaturalPeriod);
-    double ring = std::exp(-j / 25.0) * std::cos(2.0 * std::numbers::pi * j * 1000.0 / Rate);
-    samples[i] = static_cast<int16_t>(std::lround(20000.0 * ring));
-  }
-  return samples;
-}
+std::vector<int16_t> PulseTrain() { return signaltest::PulseTrain(NaturalPeriod, PeriodCount, 1000.0 / Rate); }
 
 std::vector<uint16_t> PulseMarks() {
   std::vector<uint16_t> marks;
   for (int k = 1; k < PeriodCount; ++k) marks.push_back(static_cast<uint16_t>(k * NaturalPeriod));
   return marks;
-}
-
-// The lag of the strongest repetition: the first autocorrelation peak that
-// comes within 5 % of the highest, over 2.5 to 25 ms.
-int MeasuredPeriod(const std::vector<int>& x) {
-  const int minLag = Rate / 400;
-  const int maxLag = Rate / 40;
-  std::vector<double> r(static_cast<size_t>(maxLag) + 2, 0.0);
-  for (int lag = minLag; lag <= maxLag + 1; ++lag) {
-    double xy = 0, xx = 0, yy = 0;
-    for (size_t i = 0; i + static_cast<size_t>(lag) < x.size(); ++i) {
-      double a = x[i];
-      double b = x[i + static_cast<size_t>(lag)];
-      xy += a * b;
-      xx += a * a;
-      yy += b * b;
-    }
-    r[static_cast<size_t>(lag)] = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
-  }
-  double best = *std::max_element(r.begin(), r.end());
-  for (int lag = minLag + 1; lag <= maxLag; ++lag) {
-    double here = r[static_cast<size_t>(lag)];
-    if (here >= 0.95 * best && here >= r[static_cast<size_t>(lag) - 1] && here >= r[static_cast<size_t>(lag) + 1]) {
-      return lag;
-    }
-  }
-  return 0;
 }
 
 struct GoldenCase {
@@ -113,7 +78,7 @@ TEST_P(RendererGoldenTest, HasTheRequestedPeriodAndLengthWithinTheRecordedRange)
   // The edge periods keep the recorded pitch: measure between them.
   ASSERT_GT(out.size(), size_t{4 * NaturalPeriod});
   std::vector<int> interior(out.begin() + NaturalPeriod, out.end() - NaturalPeriod);
-  EXPECT_NEAR(MeasuredPeriod(interior), period, 1);
+  EXPECT_NEAR(MeasuredPeriod(interior, Rate), period, 1);
 
   int peakIn = 0;
   for (int16_t s : pulses) peakIn = std::max(peakIn, std::abs(c.eightBit ? (s >> 8) << 8 : s));
