@@ -70,7 +70,7 @@ FUZZ_TARGETS := fuzz_container fuzz_font_scanner fuzz_font_text fuzz_registry_fi
                 fuzz_parser_data fuzz_parser_words \
                 fuzz_duration_model fuzz_tone_model fuzz_tone_program \
                 fuzz_intonation fuzz_phonfx fuzz_setup_archive fuzz_setup_script \
-                fuzz_unit_pool fuzz_pcm_pool
+                fuzz_unit_pool fuzz_pcm_pool fuzz_segment_render fuzz_pitch_contour
 
 # Seeds are the text fixtures built into fonts; each target keeps its own
 # corpus between runs.
@@ -106,6 +106,7 @@ fuzz: deps build/fuzz/build.ninja
 	  cp setup/installer/Setup.inf tests/fixtures/registry.reg $(FUZZ_CORPUS)/setup-payload/ && \
 	  ./build/fuzz/setup/linux/snvsetup-pack tests/fixtures/rule-sets.txt $(FUZZ_CORPUS)/setup-payload \
 	    $(FUZZ_CORPUS)/fuzz_setup_archive/seed-installer.bin
+	@fuzz/render-seeds.sh $(FUZZ_CORPUS)/fuzz_segment_render $(FUZZ_CORPUS)/fuzz_pitch_contour
 	@for t in $(FUZZ_TARGETS); do \
 	  echo "== $$t ($(FUZZ_SECONDS) s)"; \
 	  ./build/fuzz/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -artifact_prefix=build/fuzz/ \
