@@ -8,7 +8,7 @@
 #   make test-windows  both DLLs registered and driven through COM under Wine,
 #                   and the installer installed and uninstalled there
 #   make installer  build/installer/SonvelSetup.exe: SnvSetup with the 32-bit
-#                   engine and the demo voice
+#                   engine, FontManager and the demo voice
 
 SHELL := /bin/bash
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -156,6 +156,7 @@ installer: build windows
 	rm -rf $(INSTALLER_FOLDER)
 	mkdir -p $(INSTALLER_FOLDER)/payload
 	cp setup/installer/Setup.inf build/windows-x86/engine/sapi/SonvelSAPI.dll \
+	  build/windows-x86/fontmanager/win32/FontManager.exe \
 	  build/release/voices/sonvel-demo.snv $(INSTALLER_FOLDER)/payload/
 	./build/release/setup/linux/snvsetup-pack build/windows-x86/setup/windows/SnvSetup.exe \
 	  $(INSTALLER_FOLDER)/payload $(INSTALLER_FOLDER)/SonvelSetup.exe
