@@ -18,7 +18,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := cmake ninja-build g++ make pkg-config git \
             libgtest-dev libgmock-dev libbenchmark-dev libbz2-dev \
             libasound2-dev clang libclang-rt-14-dev \
-            libespeak-ng-dev wngerman \
+            libespeak-ng-dev wngerman libfftw3-dev \
             libgtk-3-dev libx11-dev libxtst-dev xvfb
 
 # The Windows cross compilers, and Wine (32- and 64-bit) to run what they build.

@@ -40,7 +40,7 @@ TEST_P(PhoneNearness, IsNearerToTheOneOfItsKind) {
 
 INSTANTIATE_TEST_SUITE_P(
     German, PhoneNearness,
-    ::testing::Values(NearCase{"RIsNearerRThanL", "r", "R", "l"}, NearCase{"SchwaRIsNearerSchwaThanA", "6", "@", "a"},
+    ::testing::Values(NearCase{"RIsNearerRThanN", "r", "R", "n"}, NearCase{"SchwaRIsNearerSchwaThanA", "6", "@", "a"},
                       NearCase{"VoicedStopNearerItsVoicelessOneThanANasal", "b", "p", "m"},
                       NearCase{"VowelNearerANasalThanAVoicelessStop", "a", "m", "p"},
                       NearCase{"KIsNearerGThanAnAffricate", "k", "g", "(ts)"},

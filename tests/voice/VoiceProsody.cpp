@@ -1,5 +1,6 @@
 #include "tests/voice/VoiceProsody.h"
 
+#include <cmath>
 #include <sstream>
 
 #include "engine/framework/Phonemes.h"
@@ -8,17 +9,37 @@ namespace german::test {
 
 VoiceProsody::VoiceProsody() : pool_(LoadPool()), durations_(LoadDurations()), tones_(LoadTones()) {}
 
-const snv::FeatureModel& VoiceProsody::Run(const SpokenSentence& sentence, const std::vector<ToneRequest>& tones) {
+void VoiceProsody::Prepare(const SpokenSentence& sentence) {
   const std::vector<uint8_t> units = InputUnits(sentence, Features());
   model_.Build(units.data(), static_cast<uint32_t>(units.size()), durations_.get());
   pool_->Run(model_.Units());
   model_.MarkSentinels();
-  durations_->Run(model_.Durations());
+}
+
+void VoiceProsody::Finish(const std::vector<ToneRequest>& tones) {
   model_.RescaleEntryDurations();
   model_.BuildSyllableTable();
   for (const ToneRequest& tone : tones)
     if (model_.PrepareToneRun(tone.word, tone.code)) tones_->Run(model_.Tones());
   tones_->Finish(model_.Tones());
+}
+
+const snv::FeatureModel& VoiceProsody::Run(const SpokenSentence& sentence, const std::vector<ToneRequest>& tones) {
+  Prepare(sentence);
+  durations_->Run(model_.Durations());
+  Finish(tones);
+  return model_;
+}
+
+const snv::FeatureModel& VoiceProsody::RunAtSourceDurations(const SpokenSentence& sentence) {
+  Prepare(sentence);
+  for (const TimedSegment& timed : TimedSegments(model_, sentence)) {
+    // A pause whole: no IP silence is written here.
+    const SpokenWord& word = sentence.words[static_cast<size_t>(model_.Segment(timed.segment).UnitIndex())];
+    const double duration = timed.phone == snv::PhonemePause ? 10 * word.pauseMs : timed.target;
+    model_.Durations().SetDuration(timed.segment, static_cast<uint16_t>(std::lround(duration)));
+  }
+  Finish({});
   return model_;
 }
 

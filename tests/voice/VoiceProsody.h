@@ -23,10 +23,16 @@ class VoiceProsody {
   VoiceProsody();
 
   const snv::FeatureModel& Run(const SpokenSentence& sentence, const std::vector<ToneRequest>& tones);
+  // The same with the source's durations in place of the model's: every
+  // phone and pause as long as the source made it.
+  const snv::FeatureModel& RunAtSourceDurations(const SpokenSentence& sentence);
 
   snv::CMSegEnginePool& Pool() { return *pool_; }
 
  private:
+  void Prepare(const SpokenSentence& sentence);
+  void Finish(const std::vector<ToneRequest>& tones);
+
   snv::ModelPtr<snv::CMSegEnginePool> pool_;
   snv::ModelPtr<snv::CMSegEngineDuration> durations_;
   snv::ModelPtr<snv::CMSegEngineToBi> tones_;

@@ -10,12 +10,15 @@ namespace {
 
 constexpr uint8_t ContextVowel = 'a';
 constexpr uint8_t ContextStop = 't';
-// eSpeak NG says its postvocalic "r" as "R" before a vowel: this phone gets
-// a consonant after it.
+// eSpeak NG's "r" is vocalic after a vowel and consonantal before one: after
+// a vowel it gets a consonant after it, after a consonant (as in "pr",
+// "tr") a vowel, as in the words, so that both halves of an "r" agree at its
+// centre.
 constexpr uint8_t PostvocalicR = 'r';
 
-uint8_t ContextAfter(uint8_t code, PhoneClass c) {
-  return IsVowelClass(c) || code == PostvocalicR ? ContextStop : ContextVowel;
+uint8_t ContextAfter(uint8_t code, PhoneClass c, PhoneClass before) {
+  if (code == PostvocalicR) return IsVowelClass(before) ? ContextStop : ContextVowel;
+  return IsVowelClass(c) ? ContextStop : ContextVowel;
 }
 
 bool IsFullVowel(PhoneClass c) { return IsVowelClass(c) && c != PhoneClass::Schwa; }
@@ -40,7 +43,7 @@ Carrier MakeCarrier(const PhoneTable& phones, uint8_t left, uint8_t right) {
   if (leftClass != PhoneClass::Pause) slots.push_back({left});
   slots.push_back({right});
   if (rightClass != PhoneClass::Pause) {
-    slots.push_back({ContextAfter(right, rightClass)});
+    slots.push_back({ContextAfter(right, rightClass, leftClass)});
     slots.push_back({snv::PhonemePause});
   }
 

@@ -97,6 +97,11 @@ EspeakSource::EspeakSource(const std::string& systemData, const std::string& pri
   Check(espeak_ng_SetOutputHooks(&sourceHooks), "the output hooks");
 }
 
+void EspeakSource::SetRate(int wordsPerMinute) {
+  Check(espeak_ng_SetParameter(espeakRATE, wordsPerMinute, 0), "the speech rate");
+  voice_.rate = wordsPerMinute;
+}
+
 EspeakSource::~EspeakSource() {
   espeak_ng_SetOutputHooks(nullptr);
   espeak_Terminate();

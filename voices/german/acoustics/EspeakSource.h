@@ -53,6 +53,8 @@ class EspeakSource {
   Utterance Speak(std::string_view text);
 
   uint32_t SampleRate() const { return sampleRate_; }
+  // Speaks from now on at another rate (words per minute).
+  void SetRate(int wordsPerMinute);
   const SourceVoice& Voice() const { return voice_; }
 
   // The text of the voice variant: equal pitch bounds, no flutter, echo or
