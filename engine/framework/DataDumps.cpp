@@ -46,6 +46,7 @@ void DumpTextData(const uint8_t* data, uint32_t length) {
 }
 
 void DumpPhonemeData(const uint8_t* data, uint32_t length, int level) {
+  if (!TraceWanted(TraceUnits, level)) return;
   Trace(TraceUnits, level, "\t\t\t", "%s\n", PhonemeItemsText(data, length).c_str());
 }
 
