@@ -60,10 +60,14 @@ class Host : public RegistryFixture {
     Result result;
     int status = 0;
     if (interruptWhenSpeaking) {
+      // The audio goes into a temporary file beside out.wav until the end.
       auto audioArrived = [this] {
         std::error_code error;
-        auto size = std::filesystem::file_size(directory_ + "/out.wav", error);
-        return !error && size > 44;
+        for (const auto& entry : std::filesystem::directory_iterator(directory_, error)) {
+          if (entry.path().filename().string().starts_with("out.wav.partial-") && entry.file_size(error) > 44)
+            return true;
+        }
+        return false;
       };
       for (int wait = 0; wait < 2000 && !audioArrived(); ++wait) usleep(5000);
       kill(child, SIGINT);
@@ -170,6 +174,7 @@ TEST_F(Host, FontsDirectoryHoldsForOneRunOnly) {
   ASSERT_EQ(user.SetString("EnginePath", "/users/own"), reg::kSuccess);
   std::string before = ReadFile(FileOf("HKEY_CURRENT_USER"));
   std::filesystem::create_directory(directory_ + "/fonts");
+  ASSERT_EQ(std::system((kFontTool + " build " + kTwoVoices + " -o " + directory_ + "/fonts/two.snv").c_str()), 0);
   Result r = Run({"say", "x", "-o", "out.wav", "--events", "ev.jsonl", "--fonts", "fonts", "--engine", kFakeEngine});
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> lines = Lines(directory_ + "/ev.jsonl");
@@ -276,8 +281,7 @@ TEST_F(Host, BadInputGivesOneLineAndStatusOne) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{"say", "-f", "/nonexistent/text.txt"},
-       "sonvel: cannot read /nonexistent/text.txt: No such file or directory\n"},
+      {{"say", "-f", "/nonexistent/text.txt"}, "sonvel: /nonexistent/text.txt: cannot be opened: no such file\n"},
       {{"say", "-f", "latin1.txt"}, "sonvel: latin1.txt: not UTF-8 text (byte 2)\n"},
       {{"say",
         "Gr\xFC\xDF"

@@ -9,8 +9,10 @@
 #include "engine/fonts/FontScanner.h"
 #include "tools/snvfont/FontInfo.h"
 #include "tools/snvfont/FontText.h"
-#include "tools/snvfont/OutputFile.h"
 #include "tools/snvfont/RuleCommand.h"
+#include "tools/common/InputFile.h"
+#include "tools/common/OutputFile.h"
+#include "tools/common/StandardOutput.h"
 
 namespace snvfont {
 
@@ -41,15 +43,11 @@ Arguments ParseArguments(const std::vector<std::string>& args, bool allowTime) {
   return parsed;
 }
 
-std::string ReadTextFile(const std::string& path) {
-  std::optional<std::string> text = ReadWholeFile(path);
-  if (!text) throw std::runtime_error(path + ": cannot be read");
-  return *text;
-}
-
 }  // namespace
 
 std::unique_ptr<snv::Container> LoadContainerOrThrow(const std::string& path) {
+  if (std::optional<std::string> problem = tools::InputFileProblem(path))
+    throw std::runtime_error(path + ": cannot be opened: " + *problem);
   auto container = std::make_unique<snv::Container>();
   if (!container->Load(path)) {
     const snv::Container::Failure& failure = container->LastFailure();
@@ -64,9 +62,9 @@ int RunDump(const std::vector<std::string>& args) {
   std::unique_ptr<snv::Container> container = LoadContainerOrThrow(parsed.input);
   std::string text = DumpFontText(*container);
   if (parsed.output)
-    WriteOutputFile(*parsed.output, text);
+    tools::WriteWholeFile(*parsed.output, text);
   else
-    std::cout << text;
+    tools::WriteStandardOutput(text);
   return 0;
 }
 
@@ -74,12 +72,12 @@ int RunBuild(const std::vector<std::string>& args) {
   Arguments parsed = ParseArguments(args, true);
   if (!parsed.output) throw UsageError("build needs -o FILE.snv");
   BuildInput input;
-  input.text = ReadTextFile(parsed.input);
+  input.text = tools::ReadInputFile(parsed.input);
   input.sourceName = parsed.input;
   input.baseDirectory = std::filesystem::path(parsed.input).parent_path().string();
   input.time = parsed.time;
   std::vector<uint8_t> bytes = BuildFontText(input);
-  WriteOutputFile(*parsed.output, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  tools::WriteWholeFile(*parsed.output, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   return 0;
 }
 
@@ -95,10 +93,12 @@ int RunInfo(const std::vector<std::string>& args) {
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
-      {"info", "FILE.snv", RunInfo},
-      {"dump", "FILE.snv [-o FILE.txt]", RunDump},
-      {"build", "FILE.txt -o FILE.snv [--time YYYYMMDDhhmm]", RunBuild},
-      {"rules", "FILE [--section Atome|Axiome_1|Axiome_2] [--rule NAME] (--longest|--cascade) TEXT...", RunRules},
+      {"info", "FILE.snv", RunInfo, "the header and the components the engine finds in a font"},
+      {"dump", "FILE.snv [-o FILE.txt]", RunDump, "a font as text (standard output without -o)"},
+      {"build", "FILE.txt -o FILE.snv [--time YYYYMMDDhhmm] [--strict]", RunBuild,
+       "the text form compiled into a font; --strict makes faults in rule patterns errors"},
+      {"rules", "FILE [--section Atome|Axiome_1|Axiome_2] [--rule NAME] (--longest|--cascade) TEXT...", RunRules,
+       "matches texts against a rule source as the text modules do"},
   };
   return commands;
 }

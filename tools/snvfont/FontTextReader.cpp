@@ -7,7 +7,7 @@
 #include "engine/framework/Status.h"
 #include "engine/framework/Uuid.h"
 #include "tools/snvfont/FontText.h"
-#include "tools/snvfont/OutputFile.h"
+#include "tools/common/InputFile.h"
 #include "tools/snvfont/PayloadCompiler.h"
 
 namespace snvfont {
@@ -192,9 +192,11 @@ class Reader {
     if (!input_.allowFiles) Fail("leaves from files are not allowed here");
     std::filesystem::path path(name);
     if (path.is_relative()) path = std::filesystem::path(input_.baseDirectory) / path;
-    std::optional<std::string> bytes = ReadWholeFile(path.string());
-    if (!bytes) Fail("cannot read '" + path.string() + "'");
-    return *bytes;
+    try {
+      return tools::ReadInputFile(path.string());
+    } catch (const std::runtime_error& error) {
+      Fail(error.what());
+    }
   }
 
   // The lines after "<<TAG" up to the line that is TAG alone.

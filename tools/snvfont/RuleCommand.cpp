@@ -7,7 +7,7 @@
 
 #include "engine/text/RuleEngine.h"
 #include "tools/snvfont/Commands.h"
-#include "tools/snvfont/OutputFile.h"
+#include "tools/common/InputFile.h"
 #include "tools/snvfont/RuleCharset.h"
 #include "tools/snvfont/RuleSource.h"
 
@@ -99,11 +99,10 @@ std::string FlagsText(uint8_t flags) {
 
 int RunRules(const std::vector<std::string>& args) {
   RuleArguments parsed = ParseRuleArguments(args);
-  std::optional<std::string> source = ReadWholeFile(parsed.file);
-  if (!source) throw std::runtime_error(parsed.file + ": cannot be read");
+  std::string source = tools::ReadInputFile(parsed.file);
   std::vector<uint8_t> bytes;
   try {
-    bytes = CompileRuleSource(*source);
+    bytes = CompileRuleSource(source);
   } catch (const CompileError& error) {
     throw std::runtime_error(parsed.file + ":" + std::to_string(error.Line()) + ": " + error.what());
   }
