@@ -88,15 +88,16 @@ bench: build
 DEMO_TEXT := Guten Tag, wie geht es Ihnen? Heute ist der 18. Dezember.
 
 # Speaks with the demo voice (built into build/release/voices) into demo.wav
-# and shows the events and what the tokenizer made of the text. Until the
-# synthesis modules exist the audio is silent.
+# and shows the events and, one line per unit, what the tokenizer made of the
+# text; `make demo DEMO_VIEW=` shows the whole trace of every module instead.
+# Until the synthesis modules exist the audio is silent.
+DEMO_VIEW ?= --brief --only PreParserBase
 demo: build
 	./build/release/tools/sonvel/sonvel say "$(DEMO_TEXT)" -o demo.wav --events demo-events.jsonl
 	@echo 'Events of the speak request:'
 	@cat demo-events.jsonl
-	@echo 'The units that leave PreParserBase:'
-	@./build/release/tools/chaintrace/chaintrace --fonts build/release/voices "$(DEMO_TEXT)" | \
-	  sed -n '/^EnginePreParserBase/,/^}/p'
+	@echo 'The units the modules send (chaintrace $(DEMO_VIEW); the whole trace: make demo DEMO_VIEW=):'
+	@./build/release/tools/chaintrace/chaintrace $(DEMO_VIEW) --fonts build/release/voices "$(DEMO_TEXT)"
 
 deps-windows: deps
 	@$(MAKE) --no-print-directory deps PACKAGES="$(WINDOWS_PACKAGES)"

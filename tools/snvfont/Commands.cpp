@@ -22,13 +22,17 @@ struct Arguments {
   std::string input;
   std::optional<std::string> output;
   std::optional<std::string> time;
+  bool strict = false;
 };
 
-Arguments ParseArguments(const std::vector<std::string>& args, bool allowTime) {
+// allowBuild: the options of build (--time, --strict) are taken.
+Arguments ParseArguments(const std::vector<std::string>& args, bool allowBuild) {
   Arguments parsed;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "-o" || (allowTime && arg == "--time")) {
+    if (allowBuild && arg == "--strict") {
+      parsed.strict = true;
+    } else if (arg == "-o" || (allowBuild && arg == "--time")) {
       if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
       (arg == "-o" ? parsed.output : parsed.time) = args[++i];
     } else if (!arg.empty() && arg[0] == '-') {
@@ -76,7 +80,11 @@ int RunBuild(const std::vector<std::string>& args) {
   input.sourceName = parsed.input;
   input.baseDirectory = std::filesystem::path(parsed.input).parent_path().string();
   input.time = parsed.time;
+  input.strict = parsed.strict;
+  std::vector<std::string> warnings;
+  input.warnings = &warnings;
   std::vector<uint8_t> bytes = BuildFontText(input);
+  for (const std::string& warning : warnings) std::cerr << "snvfont: warning: " << warning << "\n";
   tools::WriteWholeFile(*parsed.output, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   return 0;
 }

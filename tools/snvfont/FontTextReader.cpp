@@ -245,11 +245,29 @@ class Reader {
     }
     try {
       std::vector<uint8_t> bytes = compiler.compile(source);
+      if (compiler.check) Report(compiler.check(source), where, firstLine);
       return std::string(bytes.begin(), bytes.end());
     } catch (const CompileError& error) {
       int line = error.Line() > 0 ? error.Line() + firstLine - 1 : 0;
       throw BuildError(where + ":" + (line > 0 ? std::to_string(line) + ": " : " ") + error.what());
     }
+  }
+
+  // Faults of a source that compiled, at their places in the text or file.
+  void Report(const std::vector<SourceDiagnostic>& diagnostics, const std::string& where, int firstLine) {
+    std::vector<std::string> lines;
+    for (const SourceDiagnostic& d : diagnostics) {
+      lines.push_back(where + ":" + std::to_string(d.line + firstLine - 1) + ":" + std::to_string(d.column) + ": " +
+                      d.message);
+    }
+    if (lines.empty()) return;
+    if (input_.strict) {
+      std::string all;
+      for (const std::string& line : lines) all += line + "\n";
+      throw BuildError(all + std::to_string(lines.size()) + (lines.size() == 1 ? " fault" : " faults") +
+                       " in rule patterns (--strict makes them errors)");
+    }
+    if (input_.warnings != nullptr) input_.warnings->insert(input_.warnings->end(), lines.begin(), lines.end());
   }
 
   std::string LeafValue() {

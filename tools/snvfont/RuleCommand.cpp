@@ -101,10 +101,17 @@ int RunRules(const std::vector<std::string>& args) {
   RuleArguments parsed = ParseRuleArguments(args);
   std::string source = tools::ReadInputFile(parsed.file);
   std::vector<uint8_t> bytes;
+  std::vector<SourceDiagnostic> faults;
   try {
     bytes = CompileRuleSource(source);
+    faults = CheckRuleSource(source);
   } catch (const CompileError& error) {
     throw std::runtime_error(parsed.file + ":" + std::to_string(error.Line()) + ": " + error.what());
+  }
+  // The faults first: they are why a text may not match.
+  for (const SourceDiagnostic& fault : faults) {
+    std::cerr << "snvfont: warning: " << parsed.file << ":" << fault.line << ":" << fault.column << ": "
+              << fault.message << "\n";
   }
   if (parsed.rule) {
     bytes = SingleRuleText(bytes, parsed.section, *parsed.rule);
@@ -121,7 +128,7 @@ int RunRules(const std::vector<std::string>& args) {
     int length = *parsed.longest ? engine.MatchLongest(subject.c_str(), parsed.section, LongestLimit)
                                  : engine.MatchCascade(subject.c_str(), parsed.section);
     if (length == 0) {
-      std::cout << "no match\n";
+      std::cout << (faults.empty() ? "no match\n" : "no match (the rule source has faults: see the warnings)\n");
       continue;
     }
     std::cout << "rule " << Cp1252ToSource(engine.MatchName()) << "\n"
