@@ -19,7 +19,7 @@ std::string OpenProblem(int error) {
     case ENOTDIR: return "no such file";
     case EACCES:
     case EPERM: return "permission denied";
-    case EISDIR: return "it is a folder";
+    case EISDIR: return "it is a directory";
     default: return std::strerror(error);
   }
 }
@@ -28,7 +28,7 @@ std::string OpenProblem(int error) {
 std::optional<std::string> KindProblem(const std::string& path) {
   std::error_code error;
   std::filesystem::file_status status = std::filesystem::status(platform::PathFromUtf8(path), error);
-  if (status.type() == std::filesystem::file_type::directory) return "it is a folder";
+  if (status.type() == std::filesystem::file_type::directory) return "it is a directory";
   return std::nullopt;
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 // Reading an input file of a tool. When it cannot be read, the message says
-// why in words: it does not exist, it may not be read, it is a folder.
+// why in words: it does not exist, it may not be read, it is a directory.
 
 namespace tools {
 

@@ -21,7 +21,7 @@ constexpr int MaxLinkHops = 40;
 
 std::string KindProblem(fs::file_type type) {
   switch (type) {
-    case fs::file_type::directory: return "it is a folder";
+    case fs::file_type::directory: return "it is a directory";
     case fs::file_type::character:
     case fs::file_type::block: return "it is a device, not a file (write to standard output instead)";
     case fs::file_type::fifo: return "it is a named pipe, not a file (write to standard output instead)";

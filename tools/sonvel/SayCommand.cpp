@@ -241,10 +241,15 @@ HRESULT SpeakText(ISpTTSEngine& engine, const GUID& formatId, const WAVEFORMATEX
   return result;
 }
 
+struct Spoken {
+  HRESULT result;
+  bool aborted;  // by the user or the timer: the speech ended early on purpose
+};
+
 // The engine's speech of the text into the outputs; the engine is gone
 // (and its trace written) when this returns. Nothing when a stop came
 // before the speech began.
-std::optional<HRESULT> Speak(const SayOptions& options, const EngineLibrary& library, const CLSID& classId, VoiceToken* token,
+std::optional<Spoken> Speak(const SayOptions& options, const EngineLibrary& library, const CLSID& classId, VoiceToken* token,
               const Utf16String& text, Outputs& outputs) {
   ComRef<ISpTTSEngine> engine;
   CreateEngine(library, classId, token, engine);
@@ -290,7 +295,7 @@ std::optional<HRESULT> Speak(const SayOptions& options, const EngineLibrary& lib
     player.Finish();
   }
   if (!site.SinkProblem().empty()) throw std::runtime_error(site.SinkProblem());
-  return result;
+  return Spoken{result, site.AbortRequested()};
 }
 
 }  // namespace
@@ -326,14 +331,14 @@ int RunSay(const SayOptions& options) {
   }
 
   HandTraceToEngine(outputs);
-  std::optional<HRESULT> spoken = Speak(options, *library, classId, token.object, text, outputs);
+  std::optional<Spoken> spoken = Speak(options, *library, classId, token.object, text, outputs);
   int stop = StopRequests::Signal();
   if (!spoken) return 128 + stop;
-  HRESULT result = *spoken;
-  if (FAILED(result) && stop == 0) throw std::runtime_error("speaking failed (" + HresultText(result) + ")");
+  HRESULT result = spoken->result;
+  if (FAILED(result) && !spoken->aborted) throw std::runtime_error("speaking failed (" + HresultText(result) + ")");
   outputs.CommitAll();
   // An abort the user asked for is no failure of the engine.
-  if (result == S_FALSE && stop == 0)
+  if (result == S_FALSE && !spoken->aborted)
     std::fprintf(stderr, "sonvel: warning: the engine reported a failure while speaking\n");
   return stop != 0 ? 128 + stop : 0;
 }
