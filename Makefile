@@ -62,12 +62,16 @@ FUZZ_SECONDS ?= 60
 FUZZ_CORPUS := build/fuzz/corpus
 FUZZ_TARGETS := fuzz_container fuzz_font_scanner fuzz_font_text fuzz_registry_file fuzz_rule_engine fuzz_preparser
 
-# Seeds are the text fixtures built into fonts; each target keeps its own
-# corpus between runs.
-# Only the fuzz targets and the font tool are built there: the shared
+# Rule sources and font texts whose rule texts seed the rule-text targets.
+RULE_SEED_SOURCES := $(wildcard voices/*/*.rules tests/fixtures/*.rules) tests/fixtures/rule-sets.txt \
+                     tests/text/PreParserFont.txt
+
+# Seeds are the text fixtures built into fonts and the rule texts of the
+# voice and the fixtures; each target keeps its own corpus between runs.
+# Only the fuzz targets and the font tools are built there: the shared
 # engine library does not link against the fuzzer's runtime.
 fuzz: deps build/fuzz/build.ninja
-	cmake --build --preset fuzz -j $(JOBS) --target $(FUZZ_TARGETS) snvfont
+	cmake --build --preset fuzz -j $(JOBS) --target $(FUZZ_TARGETS) snvfont fuzz_rule_seeds
 	@for t in $(FUZZ_TARGETS); do mkdir -p $(FUZZ_CORPUS)/$$t; done
 	@for f in tests/fixtures/*.txt; do \
 	  for t in fuzz_container fuzz_font_scanner; do \
@@ -76,6 +80,9 @@ fuzz: deps build/fuzz/build.ninja
 	  cp $$f $(FUZZ_CORPUS)/fuzz_font_text/seed-$$(basename $$f); \
 	done
 	@cp tests/fixtures/*.reg $(FUZZ_CORPUS)/fuzz_registry_file/
+	@for t in fuzz_rule_engine fuzz_preparser; do \
+	  ./build/fuzz/fuzz/fuzz_rule_seeds $(FUZZ_CORPUS)/$$t $(RULE_SEED_SOURCES) >/dev/null || exit 1; \
+	done
 	@for t in $(FUZZ_TARGETS); do \
 	  echo "== $$t ($(FUZZ_SECONDS) s)"; \
 	  ./build/fuzz/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -artifact_prefix=build/fuzz/ \
