@@ -214,6 +214,11 @@ TEST_F(Tools, ChaintraceWritesItsTraceFileWholeOrNotAtAll) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(fs::is_symlink(PathOf("t.txt")));
   fs::remove(PathOf("t.txt"));
+  // A run that fails leaves no trace file.
+  r = Run({kChaintrace, "--trace", "t.txt", "--fonts", "missing", "Hallo"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "chaintrace: --fonts missing: no such directory\n");
+  EXPECT_EQ(Names(), std::vector<std::string>{});
   r = Run({kChaintrace, "--trace", "t.txt", "Hallo"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");

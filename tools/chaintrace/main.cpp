@@ -2,6 +2,7 @@
 // loop does (a settings unit, then a text unit) and prints the trace that
 // every module leaves. For developers of the chain; users speak with sonvel.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -94,6 +95,9 @@ bool SelectVoice(snv::MainBase& engine, const std::string& name) {
 
 void LoadVoice(snv::MainBase& engine, const Options& options) {
   if (options.fontsDirectory.empty()) return;
+  std::error_code error;
+  if (!std::filesystem::is_directory(options.fontsDirectory, error))
+    throw std::runtime_error("--fonts " + options.fontsDirectory + ": no such directory");
   engine.LoadFonts(options.fontsDirectory);
   for (const std::string& file : engine.Fonts().SkippedFiles())
     std::fprintf(stderr, "chaintrace: warning: skipped %s: not a speech font, or damaged\n", file.c_str());
@@ -138,20 +142,42 @@ void WriteBrief(std::FILE* trace, std::FILE* out, const std::vector<std::string>
   brief.Finish();
 }
 
+// The trace into a file of the caller's, stopped before the file goes, also
+// when the run fails on its way.
+class TraceSession {
+ public:
+  TraceSession(std::FILE* file, int level) { snv::TraceStartInto(file, level); }
+  ~TraceSession() {
+    if (!stopped_) snv::TraceStop();
+  }
+  TraceSession(const TraceSession&) = delete;
+  TraceSession& operator=(const TraceSession&) = delete;
+  // False when the trace did not all reach its file.
+  bool Stop() {
+    stopped_ = true;
+    return snv::TraceStop();
+  }
+
+ private:
+  bool stopped_ = false;
+};
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
 int Run(const Options& options) {
   std::unique_ptr<tools::OutputFile> traceFile;
   if (!options.traceFile.empty()) traceFile = std::make_unique<tools::OutputFile>(options.traceFile);
   std::FILE* destination = traceFile ? traceFile->File() : stdout;
   // The brief view is made from the whole trace, kept aside until the end.
-  std::FILE* full = options.brief ? std::tmpfile() : destination;
-  if (full == nullptr) throw std::runtime_error("cannot make a temporary file for the trace");
-  snv::TraceStartInto(full, options.brief ? snv::TraceLevelUnits : options.level);
+  std::unique_ptr<std::FILE, FileCloser> aside(options.brief ? std::tmpfile() : nullptr);
+  if (options.brief && aside == nullptr) throw std::runtime_error("cannot make a temporary file for the trace");
+  std::FILE* full = options.brief ? aside.get() : destination;
+  TraceSession trace(full, options.brief ? snv::TraceLevelUnits : options.level);
   int ok = RunChain(options);
-  bool traced = snv::TraceStop();
-  if (options.brief) {
-    WriteBrief(full, destination, options.onlyModules);
-    std::fclose(full);
-  }
+  bool traced = trace.Stop();
+  if (options.brief) WriteBrief(full, destination, options.onlyModules);
   if (!traced) {
     throw std::runtime_error(traceFile ? "cannot write " + options.traceFile : "standard output: the trace could not be written");
   }

@@ -1,7 +1,6 @@
 #include "tools/snvfont/RuleCheck.h"
 
 #include <algorithm>
-#include <functional>
 #include <map>
 #include <set>
 #include <string_view>
@@ -395,32 +394,34 @@ std::string RuleLabel(const snv::RuleEngine& rules, RuleId id) {
   return "'" + rules.Rules(id.section)[id.index].name + "'";
 }
 
+using StartGraph = std::map<RuleId, std::vector<StartReference>>;
+
+// A path of references from `from` back to `first` through rules after
+// `first` only (so that each cycle is found from its first rule alone).
+bool PathBack(const StartGraph& graph, RuleId first, RuleId from, std::set<RuleId>& visited,
+              std::vector<StartReference>& path) {
+  auto edges = graph.find(from);
+  if (edges == graph.end()) return false;
+  for (const StartReference& edge : edges->second) {
+    path.push_back(edge);
+    if (edge.rule == first) return true;
+    if (!(edge.rule < first) && visited.insert(edge.rule).second && PathBack(graph, first, edge.rule, visited, path))
+      return true;
+    path.pop_back();
+  }
+  return false;
+}
+
 // Rules that reach themselves through references made before anything is
 // read: each such cycle once, at its first rule.
-void FindCycles(const snv::RuleEngine& rules, const std::map<RuleId, std::vector<StartReference>>& graph,
-                std::vector<PatternFault>& faults) {
+void FindCycles(const snv::RuleEngine& rules, const StartGraph& graph, std::vector<PatternFault>& faults) {
   std::set<RuleId> reported;
-  for (const auto& [first, ignored] : graph) {
+  for (const auto& node : graph) {
+    RuleId first = node.first;
     if (reported.count(first) != 0) continue;
-    // Depth-first from the rule, looking for a path back to it.
     std::vector<StartReference> path;
     std::set<RuleId> visited;
-    std::function<bool(RuleId)> reaches = [&](RuleId from) {
-      auto edges = graph.find(from);
-      if (edges == graph.end()) return false;
-      for (const StartReference& edge : edges->second) {
-        path.push_back(edge);
-        if (edge.rule == first) return true;
-        if (edge.rule < first || !visited.insert(edge.rule).second) {
-          path.pop_back();
-          continue;
-        }
-        if (reaches(edge.rule)) return true;
-        path.pop_back();
-      }
-      return false;
-    };
-    if (!reaches(first)) continue;
+    if (!PathBack(graph, first, first, visited, path)) continue;
     std::string cycle = RuleLabel(rules, first);
     for (const StartReference& step : path) {
       cycle += " -> " + RuleLabel(rules, step.rule);
@@ -438,7 +439,7 @@ void FindCycles(const snv::RuleEngine& rules, const std::map<RuleId, std::vector
 
 std::vector<PatternFault> CheckRulePatterns(const snv::RuleEngine& rules) {
   std::vector<PatternFault> faults;
-  std::map<RuleId, std::vector<StartReference>> graph;
+  StartGraph graph;
   for (RuleSection section : {RuleSection::Atome, RuleSection::Axiome1, RuleSection::Axiome2}) {
     const std::vector<snv::Rule>& list = rules.Rules(section);
     for (size_t i = 0; i < list.size(); ++i) {

@@ -301,8 +301,10 @@ std::optional<Spoken> Speak(const SayOptions& options, const EngineLibrary& libr
 }  // namespace
 
 int RunSay(const SayOptions& options) {
-  StopRequests::Install();
   std::string utf8 = ReadText(options);
+  // From here on the run has things to finish or remove; until now a Ctrl-C
+  // (at a prompt for standard input) simply ends it.
+  StopRequests::Install();
   Utf16String text;
   try {
     text = Utf16FromUtf8(utf8);
