@@ -232,9 +232,22 @@ TEST_F(Tools, ChaintraceBriefShowsOneLinePerUnit) {
   std::vector<std::string> lines = Lines(r.out);
   EXPECT_NE(std::find(lines.begin(), lines.end(), "  MsgWord (Offset 6, Length 3) | \"Tag\""), lines.end()) << r.out;
   EXPECT_LT(lines.size(), 20u) << r.out;
-  r = Run({kChaintrace, "--only", "PreParserBase", "Guten Tag."});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(Lines(r.err).at(0), "chaintrace: --only goes with --brief");
+  // Options that would do nothing are refused.
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{kChaintrace, "--only", "PreParserBase", "Guten Tag."}, "chaintrace: --only goes with --brief"},
+      {{kChaintrace, "--voice", "Anna", "Guten Tag."}, "chaintrace: --voice goes with --fonts"},
+      {{kChaintrace, "--brief"}, "chaintrace: no text given"},
+      {{kChaintrace, "--colour", "x"}, "chaintrace: unknown option --colour"},
+  };
+  for (const Case& c : cases) {
+    r = Run(c.args);
+    EXPECT_EQ(r.status, 1) << c.message;
+    EXPECT_EQ(Lines(r.err).at(0), c.message);
+  }
 }
 
 // Faults in rule patterns: warned about with file, line and column, the font

@@ -78,6 +78,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
   }
   if (!options.help && options.text.empty()) throw UsageError("no text given");
   if (!options.onlyModules.empty() && !options.brief) throw UsageError("--only goes with --brief");
+  if (!options.voice.empty() && options.fontsDirectory.empty()) throw UsageError("--voice goes with --fonts");
   return options;
 }
 
