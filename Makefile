@@ -5,7 +5,10 @@
 #   make test-tsan  the threading suites under ThreadSanitizer
 #   make fuzz       the fuzz targets (clang), each run FUZZ_SECONDS seconds
 #   make windows    the 32- and 64-bit SonvelSAPI.dll, cross-compiled
-#   make test-windows  both DLLs registered and driven through COM under Wine
+#   make test-windows  both DLLs registered and driven through COM under Wine,
+#                   and the installer installed and uninstalled there
+#   make installer  build/installer/SonvelSetup.exe: SnvSetup with the 32-bit
+#                   engine and the demo voice
 
 SHELL := /bin/bash
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -13,15 +16,16 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Debian packages the build and the tests need.
 PACKAGES := cmake ninja-build g++ make pkg-config git \
             libgtest-dev libgmock-dev libbenchmark-dev libbz2-dev \
-            libasound2-dev clang libclang-rt-14-dev
+            libasound2-dev clang libclang-rt-14-dev \
+            libespeak-ng-dev wngerman
 
 # The Windows cross compilers, and Wine (32- and 64-bit) to run what they build.
 WINDOWS_PACKAGES := g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools \
                     binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-WINE_PACKAGES := wine wine32:i386 wine64
+WINE_PACKAGES := wine wine32:i386 wine64 xvfb xauth
 
 .PHONY: all deps build test test-asan test-tsan bench demo fuzz clean \
-        deps-windows deps-wine windows test-windows
+        deps-windows deps-wine windows test-windows installer
 
 all: build
 
@@ -55,12 +59,14 @@ test-asan: deps build/asan/build.ninja
 	ctest --preset asan -j $(JOBS)
 
 test-tsan: deps build/tsan/build.ninja
-	cmake --build --preset tsan -j $(JOBS)
+	cmake --build --preset tsan -j $(JOBS) --target thread_tests
 	ctest --preset tsan -j $(JOBS)
 
 FUZZ_SECONDS ?= 60
 FUZZ_CORPUS := build/fuzz/corpus
-FUZZ_TARGETS := fuzz_container fuzz_font_scanner fuzz_font_text fuzz_registry_file fuzz_rule_engine fuzz_preparser
+FUZZ_TARGETS := fuzz_container fuzz_font_scanner fuzz_font_text fuzz_registry_file fuzz_rule_engine fuzz_preparser \
+                fuzz_duration_model fuzz_tone_model fuzz_tone_program \
+                fuzz_intonation fuzz_phonfx fuzz_setup_archive fuzz_setup_script
 
 # Rule sources and font texts whose rule texts seed the rule-text targets.
 RULE_SEED_SOURCES := $(wildcard voices/*/*.rules tests/fixtures/*.rules) tests/fixtures/rule-sets.txt \
@@ -71,10 +77,10 @@ RULE_SEED_SOURCES := $(wildcard voices/*/*.rules tests/fixtures/*.rules) tests/f
 # Only the fuzz targets and the font tools are built there: the shared
 # engine library does not link against the fuzzer's runtime.
 fuzz: deps build/fuzz/build.ninja
-	cmake --build --preset fuzz -j $(JOBS) --target $(FUZZ_TARGETS) snvfont fuzz_rule_seeds
+	cmake --build --preset fuzz -j $(JOBS) --target $(FUZZ_TARGETS) snvfont snvsetup-pack fuzz_rule_seeds
 	@for t in $(FUZZ_TARGETS); do mkdir -p $(FUZZ_CORPUS)/$$t; done
 	@for f in tests/fixtures/*.txt; do \
-	  for t in fuzz_container fuzz_font_scanner; do \
+	  for t in fuzz_container fuzz_font_scanner fuzz_duration_model fuzz_tone_model fuzz_intonation; do \
 	    ./build/fuzz/tools/snvfont/snvfont build $$f -o $(FUZZ_CORPUS)/$$t/seed-$$(basename $$f .txt).snv || exit 1; \
 	  done; \
 	  cp $$f $(FUZZ_CORPUS)/fuzz_font_text/seed-$$(basename $$f); \
@@ -83,6 +89,24 @@ fuzz: deps build/fuzz/build.ninja
 	@for t in fuzz_rule_engine fuzz_preparser; do \
 	  ./build/fuzz/fuzz/fuzz_rule_seeds $(FUZZ_CORPUS)/$$t $(RULE_SEED_SOURCES) >/dev/null || exit 1; \
 	done
+	@# entry L+H* 0: move r0,#5; end
+	@printf '\x08\x00\x00\x00\xa0\x20\x00\x00\x00\x00\x00\x00\x00\x04\x00\x00\x05\x00\x00\x00\x00\x00\x00\x30' \
+	  > $(FUZZ_CORPUS)/fuzz_tone_program/seed-move-end
+	@# Intonation tables as bare DATA: a boundary tone, an accent, an AP type.
+	@{ printf '\x01\x0a\x00\x00\x00\x00L-L%%'; head -c 12 /dev/zero; \
+	   printf '\x01\x14\x00\x00\x00\x00L+H*'; head -c 12 /dev/zero; \
+	   printf '\x01\x1e\x00\x00\x00\x00AP'; head -c 14 /dev/zero; \
+	   printf '\x00\x01\x00\x00\x00\x00\x00\x00\x96\x00\x43\x00\x00\x00'; \
+	} > $(FUZZ_CORPUS)/fuzz_intonation/seed-tables
+	@# PhonFX: two rules, then the items of two words and a text reference.
+	@printf '[Axiome_1]\xff\x7fR0=^\x27R\x27 @\x27r\x27\xff\x7fR1=^\x27@n$$\x27 @\x27n=\x27\xff\x00%b' \
+	  '\x8a\x09\x6f\x10\x74\x00\xff\xff\x64\x09\x97\x00\xba\x00\x6b\x04\x86\x00\x6e\x00\xfe\xff' \
+	  > $(FUZZ_CORPUS)/fuzz_phonfx/seed-words
+	@cp setup/installer/Setup.inf $(FUZZ_CORPUS)/fuzz_setup_script/seed-Setup.inf
+	@rm -rf $(FUZZ_CORPUS)/setup-payload && mkdir -p $(FUZZ_CORPUS)/setup-payload && \
+	  cp setup/installer/Setup.inf tests/fixtures/registry.reg $(FUZZ_CORPUS)/setup-payload/ && \
+	  ./build/fuzz/setup/linux/snvsetup-pack tests/fixtures/rule-sets.txt $(FUZZ_CORPUS)/setup-payload \
+	    $(FUZZ_CORPUS)/fuzz_setup_archive/seed-installer.bin
 	@for t in $(FUZZ_TARGETS); do \
 	  echo "== $$t ($(FUZZ_SECONDS) s)"; \
 	  ./build/fuzz/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -artifact_prefix=build/fuzz/ \
@@ -126,8 +150,21 @@ windows: deps-windows
 	cmake --preset windows-x64 >/dev/null
 	cmake --build --preset windows-x64 -j $(JOBS)
 
-test-windows: build windows deps-wine
+# The installer is packed here from the Windows stub (the same bytes as its
+# own packing chain gives under Windows, which the Wine run checks).
+INSTALLER_FOLDER := build/installer
+installer: build windows
+	rm -rf $(INSTALLER_FOLDER)
+	mkdir -p $(INSTALLER_FOLDER)/payload
+	cp setup/installer/Setup.inf build/windows-x86/engine/sapi/SonvelSAPI.dll \
+	  build/release/voices/sonvel-demo.snv $(INSTALLER_FOLDER)/payload/
+	./build/release/setup/linux/snvsetup-pack build/windows-x86/setup/windows/SnvSetup.exe \
+	  $(INSTALLER_FOLDER)/payload $(INSTALLER_FOLDER)/SonvelSetup.exe
+	@echo "$(INSTALLER_FOLDER)/SonvelSetup.exe"
+
+test-windows: build windows deps-wine installer
 	tests/windows/run-wine.sh build/windows-x86 build/windows-x64 build/release/tools/snvfont/snvfont
+	xvfb-run -a tests/windows/run-setup-wine.sh build/windows-x86 $(INSTALLER_FOLDER)
 
 clean:
 	rm -rf build

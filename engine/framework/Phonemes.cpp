@@ -53,22 +53,46 @@ std::string CodesToSampa(const uint8_t* codes, size_t n) {
   return text;
 }
 
+namespace {
+
+// The codes whose spelling begins with each byte, longest spelling first
+// (the lower code first among equals). Built once, then only read.
+struct SpellingIndex {
+  std::vector<uint8_t> byFirst[256];
+
+  SpellingIndex() {
+    for (int code = 0; code < 256; ++code)
+      if (SampaTable[code][0] != '\0') byFirst[static_cast<uint8_t>(SampaTable[code][0])].push_back(static_cast<uint8_t>(code));
+    for (std::vector<uint8_t>& codes : byFirst)
+      std::stable_sort(codes.begin(), codes.end(),
+                       [](uint8_t a, uint8_t b) { return std::strlen(SampaTable[a]) > std::strlen(SampaTable[b]); });
+  }
+};
+
+const SpellingIndex& Spellings() {
+  static const SpellingIndex index;
+  return index;
+}
+
+}  // namespace
+
 std::optional<std::vector<uint8_t>> SampaToCodes(std::string_view text) {
+  const SpellingIndex& spellings = Spellings();
   std::vector<uint8_t> codes;
+  codes.reserve(text.size());
   size_t at = 0;
   while (at < text.size()) {
-    size_t bestLength = 0;
-    int bestCode = -1;
-    for (int code = 0; code < 256; ++code) {
-      size_t length = std::strlen(SampaTable[code]);
-      if (length > bestLength && text.compare(at, length, SampaTable[code]) == 0) {
-        bestLength = length;
-        bestCode = code;
+    size_t length = 0;
+    for (uint8_t code : spellings.byFirst[static_cast<uint8_t>(text[at])]) {
+      const std::string_view spelling = SampaTable[code];
+      if (text.substr(at, spelling.size()) == spelling) {
+        codes.push_back(code);
+        length = spelling.size();
+        break;
       }
     }
-    if (bestCode < 0) return std::nullopt;
-    codes.push_back(static_cast<uint8_t>(bestCode));
-    at += bestLength;
+    if (length == 0) return std::nullopt;
+    at += length;
   }
   return codes;
 }

@@ -2,10 +2,17 @@
 
 #include "engine/framework/Base.h"
 #include "engine/fonts/Component.h"
+#include "engine/framework/Stream.h"
+#include "engine/framework/Unit.h"
+#include "engine/prosody/IntonationMarks.h"
+#include "engine/prosody/IntonationTables.h"
 
 namespace snv {
 
-// Decides pitch accents, boundary tones and phrase types.
+// Decides pitch accents, boundary tones and phrase types by the tables of
+// its current data set ("INTO"), or by a fixed built-in pattern without one,
+// and writes them into the words as PCAccent, PCAP, PCRP, PCIP with their
+// VMTone, VMDefineAP and VMDefineIP records.
 class IntonationBase : public Base {
  public:
   static constexpr ChunkId ChunkIdINTO = MakeChunkId("INTO");
@@ -23,13 +30,24 @@ class IntonationBase : public Base {
   int QueryVoice(const CatalogueEntry& entry) override;
 
   const ComponentList& Components() const { return components_; }
+  // The decoded tables of the current data set; empty without one.
+  const IntonationTables& Tables() const { return tables_; }
+  bool HasTables() const { return hasTables_; }
 
  private:
-  // Makes the current component's intonation tables the module's.
+  // Decodes the current component's tables; without one, or when its data
+  // cannot be decoded, the built-in output is used.
   void Apply(const Component* current);
+  int Decide(const uint8_t* units, uint32_t length);
 
   ComponentList components_{ChunkIdINTO, [this](const Component* current) { Apply(current); },
                             ComponentList::AfterRelease::NextCurrent};
+  IntonationTables tables_;
+  bool hasTables_ = false;
+  // Kept from call to call.
+  IntonationMarks marks_;
+  UnitWriter unit_;
+  Stream out_;
 };
 
 }  // namespace snv

@@ -7,6 +7,7 @@
 #include "engine/framework/DataDumps.h"
 #include "engine/framework/Records.h"
 #include "engine/framework/Status.h"
+#include "engine/text/RuleSetChunk.h"
 
 namespace snv {
 
@@ -15,17 +16,6 @@ namespace {
 bool IsSentenceEnd(char c) { return c == '.' || c == '!' || c == '?'; }
 bool IsClauseEnd(char c) { return c == ',' || c == '-' || c == ':' || c == ';'; }
 bool IsTokenBlank(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
-
-// A rule set is taken only with interface version "1000" and a rule text
-// that is not empty.
-bool HasRuleText(ChunkNode& chunk) {
-  ChunkNode* iver = chunk.FindChild(ChunkIdIVER);
-  if (iver == nullptr || iver->Data().Length() < 4 ||
-      std::memcmp(iver->Data().Data(), AcceptedInterfaceVersion, 4) != 0)
-    return false;
-  ChunkNode* data = chunk.FindChild(ChunkIdDATA);
-  return data != nullptr && data->Data().Length() > 0 && data->Data().Data()[0] != 0;
-}
 
 }  // namespace
 
@@ -52,17 +42,7 @@ void PreParserBase::Apply(const Component* current) {
   hasRules_ = text[0] != 0;
 }
 
-int PreParserBase::LoadChunk(ChunkNode* chunk) {
-  if (chunk == nullptr || chunk->Id() != ChunkIdPREP) return PassChunk(chunk);
-  Uuid uuid;
-  if (!ReadComponentUuid(*chunk, uuid)) return 0;
-  if (components_.MakeCurrent(uuid)) return 1;
-  if (!HasRuleText(*chunk)) {
-    lastStatus = StatusBadData;
-    return 0;
-  }
-  return components_.Take(*chunk);
-}
+int PreParserBase::LoadChunk(ChunkNode* chunk) { return LoadRuleSetChunk(*this, components_, chunk); }
 
 int PreParserBase::Activate(const Uuid& uuid) { return components_.Activate(*this, uuid); }
 

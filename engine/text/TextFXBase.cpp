@@ -10,6 +10,7 @@
 #include "engine/framework/TextReference.h"
 #include "engine/framework/Unit.h"
 #include "engine/text/ExceptionDictionary.h"
+#include "engine/text/RuleSetChunk.h"
 
 namespace snv {
 
@@ -19,12 +20,6 @@ namespace {
 constexpr bool IsBlank(uint8_t c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
 constexpr char MissingPartOfSpeech[] = "0000";
-
-// A rule text that is empty or begins with its terminating NUL has no rules.
-bool HasRuleText(ChunkNode& chunk) {
-  ChunkNode* data = chunk.FindChild(ChunkIdDATA);
-  return data != nullptr && data->Data().Length() > 0 && data->Data().Data()[0] != 0;
-}
 
 }  // namespace
 
@@ -201,18 +196,7 @@ int TextFXBase::Process(const uint8_t* units, uint32_t length) {
   return TextRewriter(*this, dictionary).Run(units, length);
 }
 
-int TextFXBase::LoadChunk(ChunkNode* chunk) {
-  if (chunk != nullptr && chunk->Id() == ChunkIdTXFX) {
-    Uuid uuid;
-    if (!ReadComponentUuid(*chunk, uuid)) return 0;
-    // A new component must bring rules; a known one is only made current.
-    if (components_.Find(uuid) == nullptr && !HasRuleText(*chunk)) {
-      lastStatus = StatusBadData;
-      return 0;
-    }
-  }
-  return components_.LoadChunk(*this, chunk);
-}
+int TextFXBase::LoadChunk(ChunkNode* chunk) { return LoadRuleSetChunk(*this, components_, chunk); }
 
 int TextFXBase::Activate(const Uuid& uuid) { return components_.Activate(*this, uuid); }
 

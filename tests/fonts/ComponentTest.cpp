@@ -16,6 +16,8 @@ namespace {
 const ChunkId PHFX = MakeChunkId("PHFX");
 const ChunkId INTO = MakeChunkId("INTO");
 const std::vector<uint8_t> Payload = {1, 2, 3};
+// Intonation data are read when they are loaded: five empty tables.
+const std::vector<uint8_t> EmptyTables = {0, 0, 0, 0, 0};
 
 // A component chunk with some of its subchunks left out or changed.
 struct ChunkShape {
@@ -27,13 +29,14 @@ struct ChunkShape {
 
 void PrintTo(const ChunkShape& c, std::ostream* out) { *out << c.what; }
 
-std::unique_ptr<ChunkNode> MakeChunk(const ChunkShape& shape, const Uuid& uuid) {
+std::unique_ptr<ChunkNode> MakeChunk(const ChunkShape& shape, const Uuid& uuid,
+                                     const std::vector<uint8_t>& payload = Payload) {
   auto chunk = std::make_unique<ChunkNode>(PHFX, true);
   if (!shape.iver.empty()) FontWriter::AddRawText(*chunk, ChunkIdIVER, shape.iver);
   if (shape.uuid) FontWriter::AddUuid(*chunk, ChunkIdUUID, uuid);
   if (shape.vers) FontWriter::AddRawText(*chunk, ChunkIdVERS, "0100");
   if (shape.name) FontWriter::AddText(*chunk, ChunkIdNAME, "Regeln");
-  if (shape.data) FontWriter::AddBytes(*chunk, ChunkIdDATA, shape.emptyData ? std::vector<uint8_t>{} : Payload);
+  if (shape.data) FontWriter::AddBytes(*chunk, ChunkIdDATA, shape.emptyData ? std::vector<uint8_t>{} : payload);
   return chunk;
 }
 
@@ -76,7 +79,8 @@ TEST(ComponentChunkUuid, ShortUuidIsNoIdentity) {
 class ComponentChain : public ::testing::Test {
  protected:
   std::unique_ptr<ChunkNode> Chunk(ChunkId id, uint8_t first) {
-    std::unique_ptr<ChunkNode> chunk = MakeChunk(ChunkShape{.what = "", .taken = 1}, MakeTestUuid(first));
+    std::unique_ptr<ChunkNode> chunk =
+        MakeChunk(ChunkShape{.what = "", .taken = 1}, MakeTestUuid(first), id == INTO ? EmptyTables : Payload);
     chunk->SetId(id);
     return chunk;
   }

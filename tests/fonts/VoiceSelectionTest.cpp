@@ -42,7 +42,7 @@ class VoiceSelection : public FontDirectoryTest {
   FontWriter TwoVoiceFont() {
     FontWriter font = NewFont();
     FontWriter::AddComponent(font.Body(), PHFX, MakeTestUuid(Rules), "Regeln", {1});
-    FontWriter::AddComponent(font.Body(), INTO, MakeTestUuid(Tones), "Toene", {2});
+    FontWriter::AddComponent(font.Body(), INTO, MakeTestUuid(Tones), "Toene", {0, 0, 0, 0, 0});  // five empty tables
     FontWriter::AddComponent(font.Body(), AUFX, MakeTestUuid(Hall), "Hall", {3});
     FontWriter::AddComponent(font.Body(), AUFX, MakeTestUuid(Dry), "Trocken", {4});
     FontWriter::AddVoice(font.Body(), MakeTestUuid(Anna), "Sonvel Anna", "anna", FlagFemale | FlagAdult,

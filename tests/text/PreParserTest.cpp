@@ -328,34 +328,6 @@ TEST(PreParser, WithoutRulesTextPassesUnchanged) {
   EXPECT_TRUE(f.preParser.SpellMode());
 }
 
-TEST(PreParser, RuleSetsAreTakenOnlyWhole) {
-  struct ChunkCase {
-    const char* what;
-    std::string iver;
-    std::string rules;
-    int result;
-  };
-  const ChunkCase cases[] = {
-      {"interface 1000", "1000", TestRuleText(), 1},
-      {"other interface", "0999", TestRuleText(), 0},
-      {"no interface version", "", TestRuleText(), 0},
-      {"empty rule text", "1000", "", 0},
-      {"rule text starting with NUL", "1000", std::string(1, '\0') + TestRuleText(), 0},
-  };
-  for (const ChunkCase& c : cases) {
-    PreParserFixture f("");
-    FontWriter::AddComponent(f.body, PreParserBase::ChunkIdPREP, MakeTestUuid(2), "Test", Bytes(c.rules), c.iver);
-    EXPECT_EQ(f.preParser.LoadChunk(f.body.Child(0)), c.result) << c.what;
-    EXPECT_EQ(f.preParser.Components().Count(), static_cast<size_t>(c.result)) << c.what;
-  }
-
-  PreParserFixture f("");
-  ChunkNode& noUuid = FontWriter::AddContainer(f.body, PreParserBase::ChunkIdPREP);
-  FontWriter::AddRawText(noUuid, ChunkIdIVER, "1000");
-  FontWriter::AddBytes(noUuid, ChunkIdDATA, Bytes(TestRuleText()));
-  EXPECT_EQ(f.preParser.LoadChunk(&noUuid), 0);
-}
-
 TEST(PreParser, ComponentOperations) {
   PreParserFixture f;
   FontWriter::AddComponent(f.body, PreParserBase::ChunkIdPREP, MakeTestUuid(2), "Second", Bytes(TestRuleText()));

@@ -282,30 +282,6 @@ TEST_F(TextFXTest, WithoutNextOnlyTheRulesApply) {
   EXPECT_NE(trace.find("\t\t\t\tDoktor\n"), std::string::npos) << trace;
 }
 
-TEST_F(TextFXTest, TakesRuleChunksAndRefusesThoseWithoutRules) {
-  struct Case {
-    const char* what;
-    std::vector<uint8_t> data;
-    const char* iver;
-    int taken;
-  };
-  const Case cases[] = {
-      {"rules", RuleText({"'a'"}), "1000", 1},
-      {"no interface version", RuleText({"'a'"}), "", 1},
-      {"other interface version", RuleText({"'a'"}), "1001", 0},
-      {"empty rule text", {}, "1000", 0},
-      {"rule text ending at once", {0, 'x'}, "1000", 0},
-  };
-  uint8_t id = 1;
-  for (const Case& c : cases) {
-    TextFXBase module{nullptr};
-    auto chunk = RuleChunk(MakeTestUuid(id++), c.data, c.iver);
-    EXPECT_EQ(module.LoadChunk(chunk->FirstChild()), c.taken) << c.what;
-    EXPECT_EQ(module.Components().Count(), static_cast<size_t>(c.taken)) << c.what;
-    EXPECT_EQ(module.HasRules(), c.taken == 1) << c.what;
-  }
-}
-
 TEST_F(TextFXTest, AKnownComponentIsMadeCurrentAgainAndOtherChunksPassOn) {
   UseRules({"^'a' @'1'"}, 1);
   UseRules({"^'a' @'2'"}, 2);

@@ -228,28 +228,54 @@ class Reader {
     }
   }
 
-  std::string Compiled(const PayloadCompiler& compiler) {
-    SkipSpace();
-    std::string source, where;
+  // A compiler's source, inline or from a file, and where its lines are.
+  struct Source {
+    std::string text;
+    std::string where;
     int firstLine = 1;
+  };
+
+  Source CompilerSource(const std::string& name) {
+    SkipSpace();
+    Source source;
     if (Peek() == '<') {
-      source = Heredoc();
-      where = input_.sourceName;
-      firstLine = sourceLine_;
+      source.text = Heredoc();
+      source.where = input_.sourceName;
+      source.firstLine = sourceLine_;
     } else if (Word() == "file") {
-      std::string name = Quoted();
-      source = FileBytes(name);
-      where = name;
+      source.where = Quoted();
+      source.text = FileBytes(source.where);
     } else {
-      Fail("expected '<<TAG' or 'file' after '" + compiler.name + "'");
+      Fail("expected '<<TAG' or 'file' after '" + name + "'");
     }
+    return source;
+  }
+
+  template <class Compile>
+  auto CompileSource(const Source& source, Compile compile) {
     try {
-      std::vector<uint8_t> bytes = compiler.compile(source);
-      if (compiler.check) Report(compiler.check(source), where, firstLine);
-      return std::string(bytes.begin(), bytes.end());
+      return compile(source.text);
     } catch (const CompileError& error) {
-      int line = error.Line() > 0 ? error.Line() + firstLine - 1 : 0;
-      throw BuildError(where + ":" + (line > 0 ? std::to_string(line) + ": " : " ") + error.what());
+      int line = error.Line() > 0 ? error.Line() + source.firstLine - 1 : 0;
+      throw BuildError(source.where + ":" + (line > 0 ? std::to_string(line) + ": " : " ") + error.what());
+    }
+  }
+
+  std::string Compiled(const PayloadCompiler& compiler) {
+    Source source = CompilerSource(compiler.name);
+    std::vector<uint8_t> bytes = CompileSource(source, compiler.compile);
+    if (compiler.check) Report(compiler.check(source.text), source.where, source.firstLine);
+    return std::string(bytes.begin(), bytes.end());
+  }
+
+  void CompiledGroup(ChunkNode& parent, const GroupCompiler& compiler) {
+    if (!parent.StrayBytes().empty()) Fail("stray bytes come after the last chunk of their level");
+    std::vector<LeafBytes> leaves = CompileSource(CompilerSource(compiler.name), compiler.compile);
+    for (const LeafBytes& leaf : leaves) {
+      if (leaf.bytes.size() > snv::ChunkLengthMask) Fail("payload too large");
+      ChunkNode* child = parent.AddChild(leaf.id);
+      if (!child->SetData(leaf.bytes.data(), static_cast<uint32_t>(leaf.bytes.size())))
+        Fail("payload of " + std::to_string(leaf.bytes.size()) + " bytes is too large for the engine");
     }
   }
 
@@ -304,10 +330,15 @@ class Reader {
       if (AtEnd() || Peek() == '}') return;
       size_t mark = at_;
       int markLine = line_;
-      if (Word() == "stray") {
+      std::string word = Word();
+      if (word == "stray") {
         std::string stray = Hex();
         if (stray.size() > 7) Fail("at most 7 stray bytes");
         parent.SetStrayBytes(stray);
+        continue;
+      }
+      if (const GroupCompiler* compiler = FindGroupCompiler(word)) {
+        CompiledGroup(parent, *compiler);
         continue;
       }
       at_ = mark;

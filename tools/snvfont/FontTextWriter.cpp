@@ -81,6 +81,38 @@ std::optional<std::string> CompiledForm(const std::string& bytes, ChunkId id, Ch
   }
 }
 
+// The leaves from `first` on that a group compiler covers: ids in the order
+// of its list, each at most once.
+std::vector<LeafBytes> GroupRun(const ChunkNode& node, size_t first, const GroupCompiler& compiler) {
+  std::vector<LeafBytes> run;
+  size_t order = 0;
+  for (size_t i = first; i < node.ChildCount(); ++i) {
+    const ChunkNode* leaf = node.Child(i);
+    if (leaf == nullptr || leaf->IsContainer()) break;
+    const ChunkNode& child = *leaf;
+    while (order < compiler.leaves.size() && compiler.leaves[order] != child.Id()) ++order;
+    if (order == compiler.leaves.size()) break;
+    ++order;
+    const snv::Stream& data = child.Data();
+    const uint8_t* bytes = data.Data();
+    run.push_back({child.Id(), std::vector<uint8_t>(bytes, bytes + (bytes != nullptr ? data.Length() : 0))});
+  }
+  return run;
+}
+
+// The group's source form of the run, when it builds back into the run.
+std::optional<std::string> GroupForm(const GroupCompiler& compiler, const std::vector<LeafBytes>& run) {
+  if (run.empty() || !compiler.decompile || !compiler.compile) return std::nullopt;
+  try {
+    std::optional<std::string> source = compiler.decompile(run);
+    if (!source || compiler.compile(*source) != run) return std::nullopt;
+    std::string tag = HeredocTag(*source);
+    return compiler.name + " <<" + tag + "\n" + *source + "\n" + tag;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 std::string LeafForm(const ChunkNode& leaf, ChunkId parent, int depth) {
   const snv::Stream& data = leaf.Data();
   std::string bytes(reinterpret_cast<const char*>(data.Data()), data.Data() != nullptr ? data.Length() : 0);
@@ -103,8 +135,19 @@ std::string LeafForm(const ChunkNode& leaf, ChunkId parent, int depth) {
 }
 
 void DumpChildren(const ChunkNode& node, ChunkId nodeId, int depth, std::string& out) {
+  const GroupCompiler* group = GroupCompilerFor(nodeId);
   for (size_t i = 0; i < node.ChildCount(); ++i) {
-    const ChunkNode& child = *node.Child(i);
+    if (group != nullptr) {
+      std::vector<LeafBytes> run = GroupRun(node, i, *group);
+      if (std::optional<std::string> form = GroupForm(*group, run)) {
+        out += Indent(depth) + *form + "\n";
+        i += run.size() - 1;
+        continue;
+      }
+    }
+    const ChunkNode* at = node.Child(i);
+    if (at == nullptr) break;
+    const ChunkNode& child = *at;
     out += Indent(depth) + FormatId(child.Id()) + " ";
     if (child.IsContainer() && child.ChildCount() == 0 && child.StrayBytes().empty()) {
       out += "{ }\n";

@@ -66,4 +66,39 @@ void RegisterPayloadCompiler(PayloadCompiler compiler);
 const PayloadCompiler* FindPayloadCompiler(const std::string& name);
 const PayloadCompiler* PayloadCompilerFor(snv::ChunkId leaf, snv::ChunkId component);
 
+// A compiler of several sibling leaves at once, for payloads whose forms
+// refer to each other (a tone program's JUMP entries name places in its
+// CODE). Its source stands in the container in place of those leaves:
+//
+//   TOBI {
+//     UUID guid {...}
+//     tones <<END
+//     ...
+//     END
+//   }
+//
+// A dump uses it for a run of leaves whose ids follow the order of `leaves`
+// (each at most once), and only when compiling its source gives back the
+// very leaves.
+struct LeafBytes {
+  snv::ChunkId id;
+  std::vector<uint8_t> bytes;
+
+  friend bool operator==(const LeafBytes&, const LeafBytes&) = default;
+};
+
+struct GroupCompiler {
+  std::string name;  // a lowercase word, never of four characters (a chunk id)
+  std::vector<snv::ChunkId> components;
+  std::vector<snv::ChunkId> leaves;
+  // Source text to leaves in order; throws CompileError.
+  std::function<std::vector<LeafBytes>(const std::string& source)> compile;
+  // Leaves to source text; nullopt when they are not of this kind.
+  std::function<std::optional<std::string>(const std::vector<LeafBytes>& leaves)> decompile;
+};
+
+const std::vector<GroupCompiler>& GroupCompilers();
+const GroupCompiler* FindGroupCompiler(const std::string& name);
+const GroupCompiler* GroupCompilerFor(snv::ChunkId component);
+
 }  // namespace snvfont

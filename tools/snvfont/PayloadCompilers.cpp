@@ -1,6 +1,9 @@
 #include "tools/snvfont/PayloadCompiler.h"
 
+#include "tools/snvfont/DurationSource.h"
+#include "tools/snvfont/IntonationSource.h"
 #include "tools/snvfont/RuleSource.h"
+#include "tools/snvfont/ToneProgramSource.h"
 
 namespace snvfont {
 
@@ -10,6 +13,15 @@ namespace {
 std::vector<PayloadCompiler> BuiltinCompilers() {
   return {
       RuleSourceCompiler(),
+      IntonationSourceCompiler(),
+  };
+}
+
+// The compilers of leaves that belong together, one line each.
+std::vector<GroupCompiler> BuiltinGroupCompilers() {
+  return {
+      DurationSourceCompiler(),
+      ToneProgramCompiler(),
   };
 }
 
@@ -19,6 +31,24 @@ std::vector<PayloadCompiler>& Registry() {
 }
 
 }  // namespace
+
+const std::vector<GroupCompiler>& GroupCompilers() {
+  static const std::vector<GroupCompiler> compilers = BuiltinGroupCompilers();
+  return compilers;
+}
+
+const GroupCompiler* FindGroupCompiler(const std::string& name) {
+  for (const GroupCompiler& compiler : GroupCompilers())
+    if (compiler.name == name) return &compiler;
+  return nullptr;
+}
+
+const GroupCompiler* GroupCompilerFor(snv::ChunkId component) {
+  for (const GroupCompiler& compiler : GroupCompilers())
+    for (snv::ChunkId id : compiler.components)
+      if (id == component) return &compiler;
+  return nullptr;
+}
 
 const std::vector<PayloadCompiler>& PayloadCompilers() { return Registry(); }
 
