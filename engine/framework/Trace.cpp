@@ -208,13 +208,15 @@ std::string TraceTake() {
 void TraceFromEnvironment() {
   static std::once_flag once;
   std::call_once(once, [] {
+    // A program that traces already (a tool) keeps its own trace.
     const char* path = std::getenv("SONVEL_TRACE");
-    if (path == nullptr || *path == '\0') return;
+    if (path == nullptr || *path == '\0' || TraceOn()) return;
     const char* levelText = std::getenv("SONVEL_TRACE_LEVEL");
     const char* maskText = std::getenv("SONVEL_TRACE_MASK");
     int level = levelText != nullptr ? std::atoi(levelText) : TraceLevelFull;
     uint32_t mask = maskText != nullptr ? static_cast<uint32_t>(std::strtoul(maskText, nullptr, 16)) : TraceAll;
-    TraceStart(path, level, mask);
+    // An engine has no one to tell but the debugger output.
+    if (!TraceStart(path, level, mask)) DebugOut(0, "SONVEL_TRACE: %s cannot be written; the engine traces nothing\n", path);
   });
 }
 

@@ -51,7 +51,9 @@ bool TraceStop();
 void TraceFlush();
 // The text collected in memory since the last call, emptied.
 std::string TraceTake();
-// Reads SONVEL_TRACE, SONVEL_TRACE_LEVEL and SONVEL_TRACE_MASK once per process.
+// Reads SONVEL_TRACE, SONVEL_TRACE_LEVEL and SONVEL_TRACE_MASK once per
+// process, unless tracing is on already; a file that cannot be written is
+// told on the debugger output.
 void TraceFromEnvironment();
 void SetDebugOutLevel(int level);
 

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <regex>
 #include <string>
@@ -146,6 +151,29 @@ TEST(TraceFile, AWriteThatFailsIsReportedAtTheStop) {
     EXPECT_EQ(TraceStop(), c.written) << c.path;
     EXPECT_EQ(std::fclose(file), 0) << c.path;
   }
+}
+
+// SONVEL_TRACE naming a file that cannot be written is told on the debugger
+// output (standard error here) instead of passing without a word.
+TEST(TraceFile, AnUnwritableEnvironmentTraceIsReported) {
+  std::string errors = testing::TempDir() + "/sonvel-trace-errors.txt";
+  pid_t child = fork();
+  if (child == 0) {
+    if (std::freopen(errors.c_str(), "w", stderr) == nullptr) _exit(2);
+    setenv("SONVEL_TRACE", "/missing/trace.txt", 1);
+    TraceFromEnvironment();
+    _exit(TraceOn() ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::FILE* file = std::fopen(errors.c_str(), "r");
+  ASSERT_NE(file, nullptr);
+  char line[256] = {};
+  EXPECT_NE(std::fgets(line, sizeof line, file), nullptr);
+  std::fclose(file);
+  std::remove(errors.c_str());
+  EXPECT_STREQ(line, "SONVEL_TRACE: /missing/trace.txt cannot be written; the engine traces nothing\n");
 }
 
 }  // namespace

@@ -206,6 +206,16 @@ TEST_F(Tools, ChaintraceRefusesABadLevel) {
 }
 
 TEST_F(Tools, ChaintraceWritesItsTraceFileWholeOrNotAtAll) {
+  // The engine's environment switch does not take chaintrace's trace away.
+  tooltest::Run run;
+  run.args = {kChaintrace, "Hallo"};
+  run.directory = directory_;
+  run.environment = {{"SONVEL_TRACE", PathOf("elsewhere.txt")}};
+  tooltest::Result traced = tooltest::RunProgram(run);
+  EXPECT_EQ(traced.status, 0) << traced.err;
+  EXPECT_NE(traced.out.find("EngineMainBase"), std::string::npos);
+  EXPECT_FALSE(fs::exists(PathOf("elsewhere.txt")));
+
   tooltest::Result r = Run({kChaintrace, "--trace", "/missing/t.txt", "Hallo"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "chaintrace: cannot write /missing/t.txt: No such file or directory\n");
