@@ -13,11 +13,13 @@
 SHELL := /bin/bash
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-# Debian packages the build and the tests need.
+# Debian packages the build and the tests need (the font manager's dialog is
+# GTK 3 and is tested on a private Xvfb display).
 PACKAGES := cmake ninja-build g++ make pkg-config git \
             libgtest-dev libgmock-dev libbenchmark-dev libbz2-dev \
             libasound2-dev clang libclang-rt-14-dev \
-            libespeak-ng-dev wngerman
+            libespeak-ng-dev wngerman \
+            libgtk-3-dev libx11-dev libxtst-dev xvfb
 
 # The Windows cross compilers, and Wine (32- and 64-bit) to run what they build.
 WINDOWS_PACKAGES := g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools \
@@ -65,8 +67,10 @@ test-tsan: deps build/tsan/build.ninja
 FUZZ_SECONDS ?= 60
 FUZZ_CORPUS := build/fuzz/corpus
 FUZZ_TARGETS := fuzz_container fuzz_font_scanner fuzz_font_text fuzz_registry_file fuzz_rule_engine fuzz_preparser \
+                fuzz_parser_data fuzz_parser_words \
                 fuzz_duration_model fuzz_tone_model fuzz_tone_program \
-                fuzz_intonation fuzz_phonfx fuzz_setup_archive fuzz_setup_script
+                fuzz_intonation fuzz_phonfx fuzz_setup_archive fuzz_setup_script \
+                fuzz_unit_pool fuzz_pcm_pool
 
 # Rule sources and font texts whose rule texts seed the rule-text targets.
 RULE_SEED_SOURCES := $(wildcard voices/*/*.rules tests/fixtures/*.rules) tests/fixtures/rule-sets.txt \
@@ -80,7 +84,7 @@ fuzz: deps build/fuzz/build.ninja
 	cmake --build --preset fuzz -j $(JOBS) --target $(FUZZ_TARGETS) snvfont snvsetup-pack fuzz_rule_seeds
 	@for t in $(FUZZ_TARGETS); do mkdir -p $(FUZZ_CORPUS)/$$t; done
 	@for f in tests/fixtures/*.txt; do \
-	  for t in fuzz_container fuzz_font_scanner fuzz_duration_model fuzz_tone_model fuzz_intonation; do \
+	  for t in fuzz_container fuzz_font_scanner fuzz_duration_model fuzz_tone_model fuzz_intonation fuzz_unit_pool fuzz_pcm_pool; do \
 	    ./build/fuzz/tools/snvfont/snvfont build $$f -o $(FUZZ_CORPUS)/$$t/seed-$$(basename $$f .txt).snv || exit 1; \
 	  done; \
 	  cp $$f $(FUZZ_CORPUS)/fuzz_font_text/seed-$$(basename $$f); \
@@ -89,6 +93,8 @@ fuzz: deps build/fuzz/build.ninja
 	@for t in fuzz_rule_engine fuzz_preparser; do \
 	  ./build/fuzz/fuzz/fuzz_rule_seeds $(FUZZ_CORPUS)/$$t $(RULE_SEED_SOURCES) >/dev/null || exit 1; \
 	done
+	@cp fuzz/seeds/parser-data-* $(FUZZ_CORPUS)/fuzz_parser_data/
+	@cp fuzz/seeds/parser-words* $(FUZZ_CORPUS)/fuzz_parser_words/
 	@# entry L+H* 0: move r0,#5; end
 	@printf '\x08\x00\x00\x00\xa0\x20\x00\x00\x00\x00\x00\x00\x00\x04\x00\x00\x05\x00\x00\x00\x00\x00\x00\x30' \
 	  > $(FUZZ_CORPUS)/fuzz_tone_program/seed-move-end

@@ -7,8 +7,10 @@
 
 #include "engine/fonts/Container.h"
 #include "engine/fonts/FontScanner.h"
+#include "tools/snvfont/DumpFiles.h"
 #include "tools/snvfont/FontInfo.h"
 #include "tools/snvfont/FontText.h"
+#include "tools/snvfont/LookupCommand.h"
 #include "tools/snvfont/RuleCommand.h"
 #include "tools/common/InputFile.h"
 #include "tools/common/OutputFile.h"
@@ -64,11 +66,13 @@ std::unique_ptr<snv::Container> LoadContainerOrThrow(const std::string& path) {
 int RunDump(const std::vector<std::string>& args) {
   Arguments parsed = ParseArguments(args, false);
   std::unique_ptr<snv::Container> container = LoadContainerOrThrow(parsed.input);
-  std::string text = DumpFontText(*container);
-  if (parsed.output)
-    tools::WriteWholeFile(*parsed.output, text);
-  else
-    tools::WriteStandardOutput(text);
+  if (parsed.output) {
+    // Unit pools go into folders beside the text, as sources, WAV files and mark lists.
+    std::string stem = std::filesystem::path(*parsed.output).stem().string();
+    WriteDumpWithFiles(*parsed.output, DumpFontTextWithFiles(*container, stem));
+  } else {
+    tools::WriteStandardOutput(DumpFontText(*container));
+  }
   return 0;
 }
 
@@ -107,6 +111,7 @@ const std::vector<Command>& Commands() {
        "the text form compiled into a font; --strict makes faults in rule patterns errors"},
       {"rules", "FILE [--section Atome|Axiome_1|Axiome_2] [--rule NAME] (--longest|--cascade) TEXT...", RunRules,
        "matches texts against a rule source as the text modules do"},
+      {"lookup", "FONT.snv WORD...", RunLookup, "what the font's parser data make of each word"},
   };
   return commands;
 }

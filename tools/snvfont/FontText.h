@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -43,6 +44,15 @@ class BuildError : public std::runtime_error {
 
 std::string DumpFontText(const snv::Container& container);
 
+// The text form together with the files of typed container forms (a unit
+// pool's source, WAV files and mark lists), named "<stem>.<form>/..." (a
+// second one "<stem>.<form>-2/...") relative to the text.
+struct FontTextDump {
+  std::string text;
+  std::map<std::string, std::string> files;
+};
+FontTextDump DumpFontTextWithFiles(const snv::Container& container, const std::string& stem);
+
 struct BuildInput {
   std::string text;
   std::string sourceName;     // for messages
@@ -53,6 +63,9 @@ struct BuildInput {
   // column: what"): errors when strict, else kept here (when given).
   bool strict = false;
   std::vector<std::string>* warnings = nullptr;
+  // When given, files are taken from here (names relative to the text)
+  // instead of the disk.
+  const std::map<std::string, std::string>* files = nullptr;
 };
 
 // The file's bytes; throws BuildError.

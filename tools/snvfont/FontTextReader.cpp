@@ -189,7 +189,19 @@ class Reader {
   }
 
   std::string FileBytes(const std::string& name) {
-    if (!input_.allowFiles) Fail("leaves from files are not allowed here");
+    if (!input_.allowFiles && input_.files == nullptr) Fail("leaves from files are not allowed here");
+    std::optional<std::string> bytes = SideFile(name);
+    if (!bytes) Fail("cannot read '" + name + "'");
+    return *bytes;
+  }
+
+  // A file named relative to the text, from the given files or the disk.
+  std::optional<std::string> SideFile(const std::string& name) const {
+    if (input_.files != nullptr) {
+      auto found = input_.files->find(std::filesystem::path(name).lexically_normal().generic_string());
+      return found == input_.files->end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
+    if (!input_.allowFiles) return std::nullopt;
     std::filesystem::path path(name);
     if (path.is_relative()) path = std::filesystem::path(input_.baseDirectory) / path;
     try {
@@ -347,10 +359,56 @@ class Reader {
     }
   }
 
+  // A whole container from the source of a typed form, with the chunks in
+  // braces after it.
+  void ReadChunkForm(ChunkNode& parent, ChunkId id, const ChunkForm& form, int depth) {
+    SkipSpace();
+    std::string source, where, folder;
+    int firstLine = 1;
+    if (Peek() == '<') {
+      source = Heredoc();
+      where = input_.sourceName;
+      firstLine = sourceLine_;
+    } else if (Word() == "file") {
+      std::string name = Quoted();
+      source = FileBytes(name);
+      where = name;
+      folder = std::filesystem::path(name).parent_path().generic_string();
+    } else {
+      Fail("expected '<<TAG' or 'file' after '" + form.name + "'");
+    }
+    ChunkNode extra(snv::BlankChunkId, true);
+    SkipSpace();
+    if (Peek() == '{') {
+      if (depth + 1 >= snv::MaxChunkDepth) Fail("containers nested too deep");
+      Take();
+      ReadItems(extra, depth + 1);
+      Expect('}');
+    }
+    ChunkNode* container = parent.AddChild(id, true);
+    SourceFileReader files = [&](const std::string& name) {
+      return SideFile((std::filesystem::path(folder) / name).generic_string());
+    };
+    try {
+      form.compile(source, files, extra, *container);
+    } catch (const CompileError& error) {
+      int line = error.Line() > 0 ? error.Line() + firstLine - 1 : 0;
+      throw BuildError(where + ":" + (line > 0 ? std::to_string(line) + ": " : " ") + error.what());
+    }
+  }
+
   void ReadChunk(ChunkNode& parent, int depth) {
     ChunkId id = Id();
     if (!parent.StrayBytes().empty()) Fail("stray bytes come after the last chunk of their level");
     SkipSpace();
+    size_t mark = at_;
+    int markLine = line_;
+    if (const ChunkForm* form = FindChunkForm(Word())) {
+      ReadChunkForm(parent, id, *form, depth);
+      return;
+    }
+    at_ = mark;
+    line_ = markLine;
     if (Peek() == '{') {
       if (depth >= snv::MaxChunkDepth) Fail("containers nested too deep");
       Take();

@@ -1,7 +1,10 @@
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/fonts/ContainerWriter.h"
 #include "engine/framework/ByteOrder.h"
 #include "engine/fonts/Component.h"
 #include "engine/framework/Uuid.h"
@@ -134,7 +137,66 @@ std::string LeafForm(const ChunkNode& leaf, ChunkId parent, int depth) {
   return HexBlock(bytes, depth);
 }
 
-void DumpChildren(const ChunkNode& node, ChunkId nodeId, int depth, std::string& out) {
+// Where the files of typed container forms go; none for a plain dump.
+struct SideFiles {
+  std::string stem;
+  std::map<std::string, int> used;  // form name -> folders so far
+  std::map<std::string, std::string> files;
+};
+
+void DumpChildren(const ChunkNode& node, ChunkId nodeId, int depth, std::string& out, SideFiles* side);
+
+std::vector<uint8_t> ChunkBytes(const ChunkNode& node) {
+  std::vector<uint8_t> bytes;
+  if (!snv::SerializeChunk(node, true, bytes)) bytes.clear();
+  return bytes;
+}
+
+// The container in a typed form whose source, files and chunks build back
+// into the very same bytes.
+// A container that has a typed form but cannot take it says so in a
+// comment above its chunks.
+std::optional<std::string> ChunkFormText(const ChunkNode& node, ChunkId parent, int depth, SideFiles& side,
+                                         std::string& note) {
+  const ChunkForm* form = ChunkFormFor(node.Id(), parent);
+  if (form == nullptr || !form->compile || !form->decompile) return std::nullopt;
+  note = "# not in " + form->name + " form: it would not build back into the same bytes";
+  std::optional<ChunkFormDump> dump;
+  try {
+    dump = form->decompile(node);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (!dump) return std::nullopt;
+  ChunkNode rebuilt(node.Id(), true);
+  SourceFileReader files = [&](const std::string& name) -> std::optional<std::string> {
+    auto found = dump->files.find(name);
+    return found == dump->files.end() ? std::nullopt : std::optional<std::string>(found->second);
+  };
+  try {
+    form->compile(dump->source, files, *dump->extra, rebuilt);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  std::vector<uint8_t> original = ChunkBytes(node);
+  if (original.empty() || ChunkBytes(rebuilt) != original) return std::nullopt;
+  note.clear();
+
+  int number = ++side.used[form->name];
+  std::string folder = side.stem + "." + form->name + (number > 1 ? "-" + std::to_string(number) : "");
+  for (auto& [name, bytes] : dump->files) side.files[folder + "/" + name] = std::move(bytes);
+  std::string sourceName = folder + "/" + form->name + ".txt";
+  side.files[sourceName] = dump->source;
+  std::string text = form->name + " file " + Quote(sourceName);
+  if (dump->extra->ChildCount() > 0) {
+    text += " {\n";
+    DumpChildren(*dump->extra, node.Id(), depth + 1, text, &side);
+    text += Indent(depth) + "}";
+  }
+  return text;
+}
+
+void DumpChildren(const ChunkNode& node, ChunkId nodeId, int depth, std::string& out, SideFiles* side) {
   const GroupCompiler* group = GroupCompilerFor(nodeId);
   for (size_t i = 0; i < node.ChildCount(); ++i) {
     if (group != nullptr) {
@@ -148,12 +210,18 @@ void DumpChildren(const ChunkNode& node, ChunkId nodeId, int depth, std::string&
     const ChunkNode* at = node.Child(i);
     if (at == nullptr) break;
     const ChunkNode& child = *at;
+    std::optional<std::string> form;
+    std::string note;
+    if (side != nullptr && child.IsContainer()) form = ChunkFormText(child, nodeId, depth, *side, note);
+    if (!note.empty()) out += Indent(depth) + note + "\n";
     out += Indent(depth) + FormatId(child.Id()) + " ";
-    if (child.IsContainer() && child.ChildCount() == 0 && child.StrayBytes().empty()) {
+    if (form) {
+      out += *form + "\n";
+    } else if (child.IsContainer() && child.ChildCount() == 0 && child.StrayBytes().empty()) {
       out += "{ }\n";
     } else if (child.IsContainer()) {
       out += "{\n";
-      DumpChildren(child, child.Id(), depth + 1, out);
+      DumpChildren(child, child.Id(), depth + 1, out, side);
       out += Indent(depth) + "}\n";
     } else {
       out += LeafForm(child, nodeId, depth) + "\n";
@@ -162,9 +230,7 @@ void DumpChildren(const ChunkNode& node, ChunkId nodeId, int depth, std::string&
   if (!node.StrayBytes().empty()) out += Indent(depth) + "stray " + HexBlock(node.StrayBytes(), depth) + "\n";
 }
 
-}  // namespace
-
-std::string DumpFontText(const snv::Container& container) {
+std::string HeaderText(const snv::Container& container) {
   const snv::ContainerHeader& header = container.Header();
   std::string out = "header {\n";
   out += std::string("  magic ") + (header.reversed ? "reversed" : "normal") + "\n";
@@ -172,8 +238,25 @@ std::string DumpFontText(const snv::Container& container) {
   out += "  version " + Quote(header.version) + "\n";
   out += "  time " + Quote(header.time) + "\n";
   out += "}\n";
-  DumpChildren(container.Root(), 0, 0, out);
   return out;
+}
+
+}  // namespace
+
+std::string DumpFontText(const snv::Container& container) {
+  std::string out = HeaderText(container);
+  DumpChildren(container.Root(), 0, 0, out, nullptr);
+  return out;
+}
+
+FontTextDump DumpFontTextWithFiles(const snv::Container& container, const std::string& stem) {
+  SideFiles side;
+  side.stem = stem;
+  FontTextDump dump;
+  dump.text = HeaderText(container);
+  DumpChildren(container.Root(), 0, 0, dump.text, &side);
+  dump.files = std::move(side.files);
+  return dump;
 }
 
 }  // namespace snvfont

@@ -2,12 +2,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/fonts/ChunkNode.h"
 #include "engine/framework/Catalogue.h"
+
 
 // Typed payloads in the font text. A compiler turns a source text into a
 // leaf's bytes and, where it can, bytes back into source text. Each one is
@@ -56,7 +60,7 @@ struct PayloadCompiler {
   // Payload bytes to source text; nullopt when the bytes are not of this kind.
   std::function<std::optional<std::string>(const std::vector<uint8_t>& payload)> decompile;
   // Optional: the faults of a source that compiles.
-  std::function<std::vector<SourceDiagnostic>(const std::string& source)> check;
+  std::function<std::vector<SourceDiagnostic>(const std::string& source)> check = nullptr;
 };
 
 // The compilers known to the tool: the built-in table, then any registered
@@ -100,5 +104,41 @@ struct GroupCompiler {
 const std::vector<GroupCompiler>& GroupCompilers();
 const GroupCompiler* FindGroupCompiler(const std::string& name);
 const GroupCompiler* GroupCompilerFor(snv::ChunkId component);
+
+// The bytes of a file that a source names (relative to the source);
+// nullopt when it cannot be read.
+using SourceFileReader = std::function<std::optional<std::string>(const std::string& name)>;
+
+// Typed forms of a whole container chunk, whose source may name files
+// beside it (a unit pool's WAV files and mark lists):
+//
+//   MSEG pool file "voice.pool/pool.txt"   the source from a file
+//   MSEG pool <<END ... END                the source inline
+//   MSEG pool file "x/pool.txt" {          chunks in braces after the source
+//     DURA { ... }                         go to the form as they are
+//   }
+//
+// A dump with side files uses a form only when building its source, files
+// and chunks gives back the very bytes of the chunk.
+struct ChunkFormDump {
+  std::string source;
+  std::map<std::string, std::string> files;  // name beside the source -> bytes
+  std::unique_ptr<snv::ChunkNode> extra;     // the chunks written in braces
+};
+
+struct ChunkForm {
+  std::string name;
+  std::vector<LeafContext> contexts;  // (container id, the chunk holding it; 0 at the top)
+  // Fills the empty container; throws CompileError.
+  std::function<void(const std::string& source, const SourceFileReader& files, const snv::ChunkNode& extra,
+                     snv::ChunkNode& container)>
+      compile;
+  // nullopt when the container has no source form.
+  std::function<std::optional<ChunkFormDump>(const snv::ChunkNode& container)> decompile;
+};
+
+const std::vector<ChunkForm>& ChunkForms();
+const ChunkForm* FindChunkForm(const std::string& name);
+const ChunkForm* ChunkFormFor(snv::ChunkId container, snv::ChunkId parent);
 
 }  // namespace snvfont
