@@ -123,7 +123,8 @@ fuzz: deps build/fuzz/build.ninja
 bench: build
 	./build/release/bench/sonvel_bench
 
-DEMO_TEXT := Guten Tag, wie geht es Ihnen? Heute ist der 18. Dezember.
+DEMO_TEXT := Guten Tag! Heute ist Freitag, der 18. Dezember 2026. Der Zug nach Hamburg fährt um 14:30 Uhr \
+             von Gleis 3 ab und braucht etwa 2 Stunden. Kommen Sie auch mit?
 
 # Speaks with the demo voice (built into build/release/voices) into demo.wav
 # and shows the events and, one line per unit, what the tokenizer made of the

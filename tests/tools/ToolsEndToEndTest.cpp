@@ -85,10 +85,12 @@ TEST_F(Tools, SnvfontOutputsReplaceOnlyRegularFiles) {
   struct Command {
     const char* what;
     std::vector<std::string> args;
+    std::vector<std::string> written;  // what a run leaves beside "real"
   };
   const Command commands[] = {
-      {"build", {kFontTool, "build", kTwoVoices, "-o", "out"}},
-      {"dump", {kFontTool, "dump", kDemoFont, "-o", "out"}},
+      {"build", {kFontTool, "build", kTwoVoices, "-o", "out"}, {"out", "real"}},
+      // The demo voice's unit pool goes into a folder beside the text.
+      {"dump", {kFontTool, "dump", kDemoFont, "-o", "out"}, {"out", "out.pool", "real"}},
   };
   for (const Command& command : commands) {
     // A link to the null device is refused, and stays a link to it.
@@ -113,8 +115,9 @@ TEST_F(Tools, SnvfontOutputsReplaceOnlyRegularFiles) {
     EXPECT_EQ(r.status, 0) << command.what << ": " << r.err;
     EXPECT_TRUE(fs::is_symlink(PathOf("out"))) << command.what;
     EXPECT_NE(Read("real"), "old") << command.what;
-    EXPECT_EQ(Names(), (std::vector<std::string>{"out", "real"})) << command.what;
+    EXPECT_EQ(Names(), command.written) << command.what;
     fs::remove(PathOf("real"));
+    fs::remove_all(PathOf("out.pool"));
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <set>
 
 #include "engine/prosody/ToneTarget.h"
@@ -81,6 +83,8 @@ struct AccentCase {
   std::vector<uint16_t> fields;  // in time order
 };
 
+std::ostream& operator<<(std::ostream& out, const AccentCase& c) { return out << c.name; }
+
 class AccentTargets : public ::testing::TestWithParam<AccentCase> {};
 
 // "Guten Morgen" with the accent on "Morgen": its targets lie on the voiced
@@ -128,6 +132,8 @@ struct BoundaryCase {
   const char* boundary;
   uint16_t end;  // the field at the very end of the phrase
 };
+
+std::ostream& operator<<(std::ostream& out, const BoundaryCase& c) { return out << c.name; }
 
 class BoundaryTargets : public ::testing::TestWithParam<BoundaryCase> {};
 

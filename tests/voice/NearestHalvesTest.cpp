@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/framework/Phonemes.h"
 #include "tests/prosody/CaseName.h"
 #include "tests/voice/BuiltVoice.h"
@@ -26,6 +28,8 @@ struct ServingCase {
   HalfKey wanted;
   HalfKey served;
 };
+
+std::ostream& operator<<(std::ostream& out, const ServingCase& c) { return out << c.name; }
 
 class ServingHalves : public ::testing::TestWithParam<ServingCase> {};
 

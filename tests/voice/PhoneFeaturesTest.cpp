@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/framework/Phonemes.h"
 #include "tests/prosody/CaseName.h"
 #include "tests/voice/BuiltVoice.h"
@@ -29,6 +31,8 @@ struct NearCase {
   const char* nearer;
   const char* farther;
 };
+
+std::ostream& operator<<(std::ostream& out, const NearCase& c) { return out << c.name; }
 
 class PhoneNearness : public ::testing::TestWithParam<NearCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <sstream>
 
 #include "engine/framework/Phonemes.h"
@@ -15,6 +17,8 @@ struct SyllableCase {
   const char* phones;  // SAMPA, blanks between phones
   const char* split;   // the same with "-" where a syllable begins
 };
+
+std::ostream& operator<<(std::ostream& out, const SyllableCase& c) { return out << c.name; }
 
 std::vector<uint8_t> Codes(const std::string& phones) {
   std::vector<uint8_t> codes;
