@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "tools/sonvel/Utf16.h"
+#include "tools/enginehost/Utf16.h"
 
 namespace sonvel {
 

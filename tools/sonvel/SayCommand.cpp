@@ -20,14 +20,13 @@
 #include "platform/sapi/SapiInterfaces.h"
 #include "platform/sync/Event.h"
 #include "platform/sync/Thread.h"
-#include "tools/sonvel/Catalogue.h"
-#include "tools/sonvel/EngineLibrary.h"
+#include "tools/enginehost/EngineLibrary.h"
+#include "tools/enginehost/EngineSetup.h"
+#include "tools/enginehost/HostSite.h"
+#include "tools/enginehost/Utf16.h"
+#include "tools/enginehost/VoiceToken.h"
 #include "tools/sonvel/EventLog.h"
-#include "tools/sonvel/HostSite.h"
 #include "tools/sonvel/TemporaryRegistry.h"
-#include "tools/sonvel/Utf16.h"
-#include "tools/sonvel/VoiceToken.h"
-#include "tools/sonvel/Voices.h"
 #include "tools/sonvel/WavWriter.h"
 
 namespace sonvel {
@@ -98,51 +97,6 @@ void UseFontsDirectory(const std::string& directory) {
   if (result != reg::kSuccess) throw std::runtime_error("cannot set the data directory: " + reg::LastProblem());
 }
 
-// Releases a COM object at the end of a scope.
-template <typename Interface>
-struct ComRef {
-  Interface* object = nullptr;
-  ~ComRef() {
-    if (object != nullptr) object->Release();
-  }
-  void** Out() { return reinterpret_cast<void**>(&object); }
-};
-
-struct TaskFree {
-  void operator()(void* block) const { platform::TaskMemFree(block); }
-};
-
-// The token the engine speaks with: the named token, or a token made here
-// for the catalogue voice of that name; without a name the product's first
-// token, else one made here for the catalogue's first voice.
-VoiceToken* ChooseToken(const std::string& voice, const CLSID& classId, const std::string& explicitEngine) {
-  std::vector<TokenInfo> tokens = ListTokens();
-  std::string name = voice.empty() ? DefaultTokenName(tokens) : voice;
-  if (!name.empty()) {
-    long error = reg::kSuccess;
-    VoiceToken* token = VoiceToken::FromRegistry(name, error);
-    if (token != nullptr) return token;
-    if (error == reg::kInvalidData) throw std::runtime_error(reg::LastProblem());
-  }
-  std::string directory = EngineDataDirectory(FindEngineLibrary(explicitEngine, classId));
-  std::vector<CatalogueVoice> voices = CatalogueVoices(directory);
-  std::string classText = platform::GuidToString(classId);
-  if (name.empty()) return VoiceToken::InMemory(voices.empty() ? std::string() : voices.front().name, classText);
-  // The engine matches catalogue names exactly.
-  for (const CatalogueVoice& catalogued : voices) {
-    if (catalogued.name == name) return VoiceToken::InMemory(name, classText);
-  }
-  throw std::runtime_error("unknown voice " + name + " (see sonvel voices)");
-}
-
-std::optional<CLSID> TokenClassId(VoiceToken& token) {
-  LPWSTR text = nullptr;
-  if (FAILED(token.GetStringValue(u"CLSID", &text))) return std::nullopt;
-  std::string classText = Utf8FromUtf16(text);
-  platform::TaskMemFree(text);
-  return platform::GuidFromString(classText);
-}
-
 // Sets the abort request after a delay unless stopped first.
 class AbortTimer {
  public:
@@ -161,36 +115,6 @@ class AbortTimer {
   platform::Event stop_{platform::Event::Kind::ManualReset};
   platform::Thread thread_;
 };
-
-// Creates the engine as SAPI does: the class factory's instance, then the
-// token set and asked for again, which is when the engine selects the voice.
-void CreateEngine(const EngineLibrary& library, const CLSID& classId, VoiceToken* token, ComRef<ISpTTSEngine>& engine) {
-  HRESULT result = library.CreateInstance(classId, IID_ISpTTSEngine, engine.Out());
-  if (FAILED(result) || engine.object == nullptr) {
-    throw std::runtime_error("cannot create the engine (" + HresultText(result) + ")");
-  }
-  ComRef<ISpObjectWithToken> withToken;
-  result = engine.object->QueryInterface(IID_ISpObjectWithToken, withToken.Out());
-  if (FAILED(result)) throw std::runtime_error("the engine takes no voice token (" + HresultText(result) + ")");
-  result = withToken.object->SetObjectToken(token);
-  if (FAILED(result)) throw std::runtime_error("the engine refused the voice token (" + HresultText(result) + ")");
-  ComRef<ISpObjectToken> held;
-  result = withToken.object->GetObjectToken(&held.object);
-  if (FAILED(result)) throw std::runtime_error("the engine could not select the voice (" + HresultText(result) + ")");
-}
-
-std::unique_ptr<WAVEFORMATEX, TaskFree> OutputFormat(ISpTTSEngine& engine, GUID& formatId) {
-  WAVEFORMATEX* rawFormat = nullptr;
-  HRESULT result = engine.GetOutputFormat(&SPDFID_WaveFormatEx, nullptr, &formatId, &rawFormat);
-  std::unique_ptr<WAVEFORMATEX, TaskFree> format(rawFormat);
-  if (FAILED(result) || format == nullptr) {
-    throw std::runtime_error("the engine gave no output format (" + HresultText(result) + ")");
-  }
-  if (format->wFormatTag != WAVE_FORMAT_PCM || format->nChannels == 0 || format->wBitsPerSample % 8 != 0) {
-    throw std::runtime_error("the engine's output format is not PCM");
-  }
-  return format;
-}
 
 // One Speak with the whole text as one fragment; Ctrl-C and the timer abort
 // it through the site.

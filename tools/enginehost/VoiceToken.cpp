@@ -1,11 +1,11 @@
-#include "tools/sonvel/VoiceToken.h"
+#include "tools/enginehost/VoiceToken.h"
 
 #include <cstring>
 #include <stdexcept>
 
 #include "platform/com/TaskMemory.h"
 #include "platform/registry/Registry.h"
-#include "tools/sonvel/Utf16.h"
+#include "tools/enginehost/Utf16.h"
 
 namespace sonvel {
 

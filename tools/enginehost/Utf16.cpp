@@ -1,4 +1,4 @@
-#include "tools/sonvel/Utf16.h"
+#include "tools/enginehost/Utf16.h"
 
 #include <stdexcept>
 

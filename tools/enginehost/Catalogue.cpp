@@ -1,4 +1,4 @@
-#include "tools/sonvel/Catalogue.h"
+#include "tools/enginehost/Catalogue.h"
 
 #include "engine/fonts/FontCatalogue.h"
 #include "engine/chain/MainBase.h"
