@@ -54,6 +54,8 @@ SayOptions ParseSay(ArgumentList& args) {
       say.tracePath = args.ValueOf(arg);
     } else if (arg == "--engine") {
       say.enginePath = args.ValueOf(arg);
+    } else if (arg == "--ssml") {
+      say.ssml = true;
     } else if (arg == "--abort-after") {
       say.abortAfterMs = static_cast<unsigned>(ParseNumber(args.ValueOf(arg), 0, 86400000, arg));
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -114,7 +116,7 @@ Command ParseCommandLine(const std::vector<std::string>& arguments) {
 const char* UsageText() {
   return "usage: sonvel say [TEXT | -f FILE | -] [-o FILE.wav | -o -] [--voice NAME] [--fonts DIR]\n"
          "                  [--rate -10..10] [--volume 0..100] [--pitch -10..10] [--events FILE]\n"
-         "                  [--trace FILE] [--abort-after MS] [--engine LIBRARY]\n"
+         "                  [--ssml] [--trace FILE] [--abort-after MS] [--engine LIBRARY]\n"
          "       sonvel voices | register | unregister [--engine LIBRARY]\n";
 }
 

@@ -22,7 +22,9 @@
 #include "platform/sync/Thread.h"
 #include "tools/enginehost/EngineLibrary.h"
 #include "tools/enginehost/EngineSetup.h"
+#include "tools/enginehost/FragmentList.h"
 #include "tools/enginehost/HostSite.h"
+#include "tools/enginehost/SsmlReader.h"
 #include "tools/enginehost/Utf16.h"
 #include "tools/enginehost/VoiceToken.h"
 #include "tools/sonvel/EventLog.h"
@@ -35,7 +37,6 @@ namespace reg = platform::registry;
 
 namespace {
 
-constexpr LANGID kGerman = 0x407;
 constexpr const char* kEngineKey = "SOFTWARE\\Tervane\\Sonvel\\SAPI 5";
 
 // Ctrl-C asks the running speak call to abort, through GetActions; a second
@@ -116,25 +117,36 @@ class AbortTimer {
   platform::Thread thread_;
 };
 
-// One Speak with the whole text as one fragment; Ctrl-C and the timer abort
-// it through the site.
-HRESULT SpeakText(ISpTTSEngine& engine, const GUID& formatId, const WAVEFORMATEX& format, const Utf16String& text,
-                  const SayOptions& options, HostSite& site) {
-  SPVTEXTFRAG fragment{};
-  fragment.State.eAction = SPVA_Speak;
-  fragment.State.LangID = kGerman;
-  fragment.State.Volume = 100;
-  fragment.State.PitchAdj.MiddleAdj = options.pitch;
-  fragment.State.ePartOfSpeech = SPPS_NotOverriden;
-  fragment.pTextStart = text.c_str();
-  fragment.ulTextLen = static_cast<ULONG>(text.size());
+// What the text says, as SAPI would hand it to the engine: plain text as
+// one fragment, SSML as the fragments its markup asks for.
+FragmentList SpokenFragments(const Utf16String& text, const SayOptions& options) {
+  SPVSTATE base = DefaultSpeakState();
+  base.PitchAdj.MiddleAdj = options.pitch;
+  FragmentList fragments;
+  if (!options.ssml) {
+    fragments.AddText(base, text, 0);
+    return fragments;
+  }
+  std::vector<SsmlPassage> passages = ReadSsml(text, base);
+  if (passages.size() > 1 || !passages.front().voice.Empty()) {
+    std::fprintf(stderr, "sonvel: warning: the text asks for other voices; all of it is spoken with this one\n");
+  }
+  for (const SsmlPassage& passage : passages) fragments.Append(passage.fragments);
+  return fragments;
+}
 
+// One Speak of the fragments; Ctrl-C and the timer abort it through the
+// site.
+HRESULT SpeakText(ISpTTSEngine& engine, const GUID& formatId, const WAVEFORMATEX& format, FragmentList& fragments,
+                  const SayOptions& options, HostSite& site) {
+  // Nothing to say is no speak call.
+  if (fragments.Empty()) return S_OK;
   interruptedSite = &site;
   auto previousHandler = std::signal(SIGINT, OnInterrupt);
   HRESULT result = S_OK;
   {
     AbortTimer timer(site, options.abortAfterMs);
-    result = engine.Speak(SPF_DEFAULT, formatId, &format, &fragment, &site);
+    result = engine.Speak(SPF_DEFAULT, formatId, &format, fragments.Head(), &site);
   }
   if (!interrupted) std::signal(SIGINT, previousHandler);
   interruptedSite = nullptr;
@@ -195,7 +207,8 @@ int RunSay(const SayOptions& options) {
         },
         options.rate, static_cast<USHORT>(options.volume));
 
-    HRESULT result = SpeakText(*engine.object, formatId, *format, text, options, site);
+    FragmentList fragments = SpokenFragments(text, options);
+    HRESULT result = SpeakText(*engine.object, formatId, *format, fragments, options, site);
 
     if (wav) wav->Finish();
     if (events) events->Finish();
