@@ -76,6 +76,13 @@ FragmentList::Piece& FragmentList::AddPiece(SPVACTIONS action, const SPVSTATE& s
   return piece;
 }
 
+void FragmentList::SpellOutText() {
+  linked_.clear();
+  for (Piece& piece : pieces_) {
+    if (piece.state.eAction == SPVA_Speak) piece.state.eAction = SPVA_SpellOut;
+  }
+}
+
 void FragmentList::Append(const FragmentList& other) {
   linked_.clear();
   pieces_.insert(pieces_.end(), other.pieces_.begin(), other.pieces_.end());

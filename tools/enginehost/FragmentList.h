@@ -30,6 +30,8 @@ class FragmentList {
   void AddPronounce(const SPVSTATE& state, const std::vector<uint8_t>& phonemes, std::u16string_view text,
                     ULONG sourceOffset);
 
+  // Every text to speak becomes text to spell out.
+  void SpellOutText();
   // The other list's fragments after these.
   void Append(const FragmentList& other);
 
