@@ -17,7 +17,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := cmake ninja-build g++ make pkg-config git \
             libgtest-dev libgmock-dev libbenchmark-dev libbz2-dev \
             libasound2-dev clang libclang-rt-14-dev \
-            libespeak-ng-dev wngerman
+            libespeak-ng-dev wngerman \
+            speech-dispatcher speech-dispatcher-audio-plugins
 
 # The Windows cross compilers, and Wine (32- and 64-bit) to run what they build.
 WINDOWS_PACKAGES := g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools \
