@@ -66,7 +66,7 @@ test-tsan: deps build/tsan/build.ninja
 FUZZ_SECONDS ?= 60
 FUZZ_CORPUS := build/fuzz/corpus
 FUZZ_TARGETS := fuzz_container fuzz_font_scanner fuzz_font_text fuzz_registry_file fuzz_rule_engine fuzz_preparser \
-                fuzz_intonation fuzz_phonfx fuzz_setup_archive fuzz_setup_script
+                fuzz_intonation fuzz_phonfx fuzz_setup_archive fuzz_setup_script fuzz_ssml
 
 # Seeds are the text fixtures built into fonts; each target keeps its own
 # corpus between runs.
@@ -93,6 +93,7 @@ fuzz: deps build/fuzz/build.ninja
 	  '\x8a\x09\x6f\x10\x74\x00\xff\xff\x64\x09\x97\x00\xba\x00\x6b\x04\x86\x00\x6e\x00\xfe\xff' \
 	  > $(FUZZ_CORPUS)/fuzz_phonfx/seed-words
 	@cp setup/installer/Setup.inf $(FUZZ_CORPUS)/fuzz_setup_script/seed-Setup.inf
+	@cp tests/fixtures/ssml/*.ssml $(FUZZ_CORPUS)/fuzz_ssml/
 	@rm -rf $(FUZZ_CORPUS)/setup-payload && mkdir -p $(FUZZ_CORPUS)/setup-payload && \
 	  cp setup/installer/Setup.inf tests/fixtures/registry.reg $(FUZZ_CORPUS)/setup-payload/ && \
 	  ./build/fuzz/setup/linux/snvsetup-pack tests/fixtures/rule-sets.txt $(FUZZ_CORPUS)/setup-payload \

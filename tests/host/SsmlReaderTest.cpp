@@ -125,6 +125,14 @@ TEST(SsmlPassages, AnotherVoiceSpeaksAPassageOfItsOwn) {
   EXPECT_EQ(FragmentLines(passages[3].fragments), (Lines{"speak@95 \"Wieder\""}));
 }
 
+TEST(SsmlPassages, AVoiceEndingWithTheDocumentLeavesNoEmptyPassage) {
+  std::vector<SsmlPassage> passages =
+      ReadSsml(u"a<voice gender=\"male\">b</voice>", DefaultSpeakState());
+  ASSERT_EQ(passages.size(), 2u);
+  EXPECT_EQ(FragmentLines(passages[1].fragments), (Lines{"speak@22 \"b.\""}));
+  EXPECT_EQ(ReadSsml(u"", DefaultSpeakState()).size(), 1u);
+}
+
 TEST(SsmlBase, TheHostsStateIsTheStartAndWhatDefaultReturnsTo) {
   SPVSTATE base = DefaultSpeakState();
   base.RateAdj = 2;

@@ -67,6 +67,8 @@ class SsmlReader {
       }
     }
     CloseScopesAbove(0, static_cast<ULONG>(document_.size()));
+    // A voice that ended with the document leaves nothing to speak after it.
+    if (passages_.size() > 1 && passages_.back().fragments.Empty()) passages_.pop_back();
     return std::move(passages_);
   }
 
