@@ -26,7 +26,8 @@ void ModuleLog::StopDebugFile() {
 
 void ModuleLog::Write(int level, const std::string& line) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (level <= level_) std::fprintf(stderr, "sd_sonvel: %s\n", line.c_str());
+  // Errors are always told.
+  if (level <= level_ || level <= kErrors) std::fprintf(stderr, "sd_sonvel: %s\n", line.c_str());
   if (debug_ != nullptr) {
     std::fprintf(debug_, "%s\n", line.c_str());
     std::fflush(debug_);

@@ -5,8 +5,8 @@
 #include <string>
 
 // The module's log: standard error, which speech-dispatcher keeps in its
-// log, filtered by the level it sets (LOGLEVEL); and, while DEBUG is on,
-// everything in the debug file.
+// log, errors always and more as the level it sets (LOGLEVEL) asks; and,
+// while DEBUG is on, everything in the debug file.
 
 namespace sonvel::module {
 

@@ -107,6 +107,9 @@ bool ModuleProtocol::Handle(const std::string& command) {
 // The voices and the engine of the default voice, so that a module that
 // cannot speak says so now rather than at the first message.
 void ModuleProtocol::Init() {
+  // The engine is replaced: nothing may be speaking with it.
+  speaker_.Stop();
+  speaker_.Join();
   try {
     voices_ = AvailableVoices(FindEngineLibrary(config_.engineLibrary, EngineClassId()));
     speaker_.Prepare(ChooseVoice({}, voices_));
@@ -253,7 +256,9 @@ void ModuleProtocol::Debug(const std::string& arguments) {
     Reply("302 ERROR BAD SYNTAX\n");
     return;
   }
-  if (!log_.StartDebugFile(arguments.substr(3))) {
+  std::string path = arguments.substr(3);
+  while (!path.empty() && (path.back() == ' ' || path.back() == '\t')) path.pop_back();
+  if (path.empty() || !log_.StartDebugFile(path)) {
     Reply("303 CANT OPEN CUSTOM DEBUG FILE\n");
     return;
   }
