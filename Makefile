@@ -66,7 +66,10 @@ test-tsan: deps build/tsan/build.ninja
 FUZZ_SECONDS ?= 60
 FUZZ_CORPUS := build/fuzz/corpus
 FUZZ_TARGETS := fuzz_container fuzz_font_scanner fuzz_font_text fuzz_registry_file fuzz_rule_engine fuzz_preparser \
-                fuzz_intonation fuzz_phonfx fuzz_setup_archive fuzz_setup_script fuzz_ssml
+                fuzz_parser_data fuzz_parser_words \
+                fuzz_duration_model fuzz_tone_model fuzz_tone_program \
+                fuzz_intonation fuzz_phonfx fuzz_setup_archive fuzz_setup_script \
+                fuzz_unit_pool fuzz_pcm_pool fuzz_ssml
 
 # Seeds are the text fixtures built into fonts; each target keeps its own
 # corpus between runs.
@@ -76,12 +79,17 @@ fuzz: deps build/fuzz/build.ninja
 	cmake --build --preset fuzz -j $(JOBS) --target $(FUZZ_TARGETS) snvfont snvsetup-pack
 	@for t in $(FUZZ_TARGETS); do mkdir -p $(FUZZ_CORPUS)/$$t; done
 	@for f in tests/fixtures/*.txt; do \
-	  for t in fuzz_container fuzz_font_scanner fuzz_intonation; do \
+	  for t in fuzz_container fuzz_font_scanner fuzz_duration_model fuzz_tone_model fuzz_intonation fuzz_unit_pool fuzz_pcm_pool; do \
 	    ./build/fuzz/tools/snvfont/snvfont build $$f -o $(FUZZ_CORPUS)/$$t/seed-$$(basename $$f .txt).snv || exit 1; \
 	  done; \
 	  cp $$f $(FUZZ_CORPUS)/fuzz_font_text/seed-$$(basename $$f); \
 	done
 	@cp tests/fixtures/*.reg $(FUZZ_CORPUS)/fuzz_registry_file/
+	@cp fuzz/seeds/parser-data-* $(FUZZ_CORPUS)/fuzz_parser_data/
+	@cp fuzz/seeds/parser-words* $(FUZZ_CORPUS)/fuzz_parser_words/
+	@# entry L+H* 0: move r0,#5; end
+	@printf '\x08\x00\x00\x00\xa0\x20\x00\x00\x00\x00\x00\x00\x00\x04\x00\x00\x05\x00\x00\x00\x00\x00\x00\x30' \
+	  > $(FUZZ_CORPUS)/fuzz_tone_program/seed-move-end
 	@# Intonation tables as bare DATA: a boundary tone, an accent, an AP type.
 	@{ printf '\x01\x0a\x00\x00\x00\x00L-L%%'; head -c 12 /dev/zero; \
 	   printf '\x01\x14\x00\x00\x00\x00L+H*'; head -c 12 /dev/zero; \
