@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct SsmlCase {
   const char* ssml;
   Lines fragments;  // of the first passage
 };
+
+void PrintTo(const SsmlCase& c, std::ostream* out) { *out << c.name; }
 
 // The fragments of a one-passage document.
 Lines Read(const std::string& ssml) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "tools/enginehost/LanguageTags.h"
@@ -15,6 +16,8 @@ struct AdjustmentCase {
   LONG current;
   std::optional<LONG> adjustment;
 };
+
+void PrintTo(const AdjustmentCase& c, std::ostream* out) { *out << c.name; }
 
 // Base 0 throughout: absolute values are counted from it, signed ones from
 // the current value.

@@ -13,7 +13,7 @@ namespace sonvel {
 
 namespace reg = platform::registry;
 
-VoiceToken* ChooseToken(const std::string& voice, const CLSID& classId, const std::string& explicitEngine) {
+VoiceToken* ChooseToken(const std::string& voice, const CLSID& classId, const VoiceCatalogue& catalogue) {
   std::vector<TokenInfo> tokens = ListTokens();
   std::string name = voice.empty() ? DefaultTokenName(tokens) : voice;
   if (!name.empty()) {
@@ -22,12 +22,13 @@ VoiceToken* ChooseToken(const std::string& voice, const CLSID& classId, const st
     if (token != nullptr) return token;
     if (error == reg::kInvalidData) throw std::runtime_error(reg::LastProblem());
   }
-  std::string directory = EngineDataDirectory(FindEngineLibrary(explicitEngine, classId));
-  std::vector<CatalogueVoice> voices = CatalogueVoices(directory);
   std::string classText = platform::GuidToString(classId);
-  if (name.empty()) return VoiceToken::InMemory(voices.empty() ? std::string() : voices.front().name, classText);
+  if (name.empty()) {
+    RequireVoices(catalogue);
+    return VoiceToken::InMemory(catalogue.voices.front().name, classText);
+  }
   // The engine matches catalogue names exactly.
-  for (const CatalogueVoice& catalogued : voices) {
+  for (const CatalogueVoice& catalogued : catalogue.voices) {
     if (catalogued.name == name) return VoiceToken::InMemory(name, classText);
   }
   throw std::runtime_error("unknown voice " + name + " (see sonvel voices)");

@@ -6,6 +6,7 @@
 
 #include "platform/com/TaskMemory.h"
 #include "platform/sapi/SapiInterfaces.h"
+#include "tools/enginehost/Catalogue.h"
 #include "tools/enginehost/EngineLibrary.h"
 #include "tools/enginehost/VoiceToken.h"
 
@@ -37,8 +38,8 @@ struct TaskFree {
 // The token the engine speaks with: the named token, or a token made here
 // for the catalogue voice of that name; without a name the product's first
 // token, else one made here for the catalogue's first voice. Throws
-// std::runtime_error for a voice that is neither.
-VoiceToken* ChooseToken(const std::string& voice, const CLSID& classId, const std::string& explicitEngine);
+// std::runtime_error for a voice that is neither, or when there is none.
+VoiceToken* ChooseToken(const std::string& voice, const CLSID& classId, const VoiceCatalogue& catalogue);
 
 // The class the token names, if it names one.
 std::optional<CLSID> TokenClassId(VoiceToken& token);

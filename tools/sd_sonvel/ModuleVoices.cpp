@@ -47,7 +47,7 @@ std::vector<ModuleVoice> AvailableVoices(const std::string& engineLibrary) {
     if (!reg::NamesEqual(token.vendor, kVendor)) continue;
     voices.push_back({token.name, LanguageOfToken(token.language), token.gender, token.age});
   }
-  for (const CatalogueVoice& voice : CatalogueVoices(EngineDataDirectory(engineLibrary))) {
+  for (const CatalogueVoice& voice : ReadCatalogue(EngineDataDirectory(engineLibrary)).voices) {
     if (!voice.name.empty() && !HasVoice(voices, voice.name)) voices.push_back({voice.name, "de", "", ""});
   }
   return voices;

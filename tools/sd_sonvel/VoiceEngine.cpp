@@ -2,13 +2,22 @@
 
 #include <optional>
 
+#include "tools/enginehost/Catalogue.h"
+
 namespace sonvel::module {
 
 VoiceEngine::VoiceEngine(const std::string& voice, const std::string& engineLibrary) : voice_(voice) {
   CLSID classId = EngineClassId();
-  ComRef<VoiceToken> token{ChooseToken(voice, classId, engineLibrary)};
-  if (std::optional<CLSID> fromToken = TokenClassId(*token.object)) classId = *fromToken;
   library_ = std::make_unique<EngineLibrary>(FindEngineLibrary(engineLibrary, classId));
+  VoiceCatalogue catalogue = ReadCatalogue(EngineDataDirectory(library_->path()));
+  ComRef<VoiceToken> token{ChooseToken(voice, classId, catalogue)};
+  // A token may name another engine class, served by another library.
+  std::optional<CLSID> tokenClass = TokenClassId(*token.object);
+  if (tokenClass && *tokenClass != classId) {
+    classId = *tokenClass;
+    std::string path = FindEngineLibrary(engineLibrary, classId);
+    if (path != library_->path()) library_ = std::make_unique<EngineLibrary>(path);
+  }
   CreateEngine(*library_, classId, token.object, engine_);
   format_ = OutputFormat(*engine_.object, formatId_);
 }
