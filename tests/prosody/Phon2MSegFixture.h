@@ -23,10 +23,16 @@
 
 namespace snv::phon2msegtest {
 
-// Stands for MSeg2AudioBase: keeps what it is sent and takes the pools it is
-// offered, as the synthesis module does.
+// Stands for MSeg2AudioBase: keeps what it is sent, takes the pools it is
+// offered as the synthesis module does, and notes the voice operations that
+// reach it.
 class Receiver : public Base {
  public:
+  struct Call {
+    std::string operation;
+    Uuid uuid;
+  };
+
   using Base::Base;
   const char* GetName() const override { return "Receiver"; }
   int Process(const uint8_t* units, uint32_t length) override {
@@ -34,24 +40,21 @@ class Receiver : public Base {
     ++calls;
     return processResult;
   }
-  int Activate(const Uuid& uuid) override {
-    activated.push_back(uuid);
-    return 1;
-  }
-  int SelectVoice(const CatalogueEntry& entry) override {
-    selected.push_back(entry.uuid);
-    return 1;
-  }
-  int ReleaseVoice(const CatalogueEntry& entry) override {
-    released.push_back(entry.uuid);
-    return 1;
-  }
-  int QueryVoice(const CatalogueEntry&) override { return 0; }
+  int Activate(const Uuid& uuid) override { return Note("Activate", uuid, 1); }
+  int SelectVoice(const CatalogueEntry& entry) override { return Note("SelectVoice", entry.uuid, 1); }
+  int ReleaseVoice(const CatalogueEntry& entry) override { return Note("ReleaseVoice", entry.uuid, 1); }
+  int QueryVoice(const CatalogueEntry& entry) override { return Note("QueryVoice", entry.uuid, 0); }
 
   std::vector<uint8_t> received;
   int calls = 0;
   int processResult = 1;
-  std::vector<Uuid> activated, selected, released;
+  std::vector<Call> voiceCalls;
+
+ private:
+  int Note(const char* operation, const Uuid& uuid, int result) {
+    voiceCalls.push_back({operation, uuid});
+    return result;
+  }
 };
 
 inline Uuid Key(const char* guid) { return *ParseGuid(guid); }
