@@ -13,11 +13,13 @@
 SHELL := /bin/bash
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-# Debian packages the build and the tests need.
+# Debian packages the build and the tests need (the font manager's dialog is
+# GTK 3 and is tested on a private Xvfb display).
 PACKAGES := cmake ninja-build g++ make pkg-config git \
             libgtest-dev libgmock-dev libbenchmark-dev libbz2-dev \
             libasound2-dev clang libclang-rt-14-dev \
-            libespeak-ng-dev wngerman
+            libespeak-ng-dev wngerman \
+            libgtk-3-dev libx11-dev libxtst-dev xvfb
 
 # The Windows cross compilers, and Wine (32- and 64-bit) to run what they build.
 WINDOWS_PACKAGES := g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools \
@@ -65,9 +67,10 @@ test-tsan: deps build/tsan/build.ninja
 FUZZ_SECONDS ?= 60
 FUZZ_CORPUS := build/fuzz/corpus
 FUZZ_TARGETS := fuzz_container fuzz_font_scanner fuzz_font_text fuzz_registry_file fuzz_rule_engine fuzz_preparser \
+                fuzz_parser_data fuzz_parser_words \
                 fuzz_duration_model fuzz_tone_model fuzz_tone_program \
                 fuzz_intonation fuzz_phonfx fuzz_setup_archive fuzz_setup_script \
-                fuzz_unit_pool fuzz_pcm_pool fuzz_phon2mseg
+                fuzz_unit_pool fuzz_pcm_pool fuzz_segment_render fuzz_pitch_contour fuzz_phon2mseg
 
 # Seeds are the text fixtures built into fonts; each target keeps its own
 # corpus between runs.
@@ -83,6 +86,8 @@ fuzz: deps build/fuzz/build.ninja
 	  cp $$f $(FUZZ_CORPUS)/fuzz_font_text/seed-$$(basename $$f); \
 	done
 	@cp tests/fixtures/*.reg $(FUZZ_CORPUS)/fuzz_registry_file/
+	@cp fuzz/seeds/parser-data-* $(FUZZ_CORPUS)/fuzz_parser_data/
+	@cp fuzz/seeds/parser-words* $(FUZZ_CORPUS)/fuzz_parser_words/
 	@# entry L+H* 0: move r0,#5; end
 	@printf '\x08\x00\x00\x00\xa0\x20\x00\x00\x00\x00\x00\x00\x00\x04\x00\x00\x05\x00\x00\x00\x00\x00\x00\x30' \
 	  > $(FUZZ_CORPUS)/fuzz_tone_program/seed-move-end
@@ -104,6 +109,7 @@ fuzz: deps build/fuzz/build.ninja
 	  cp setup/installer/Setup.inf tests/fixtures/registry.reg $(FUZZ_CORPUS)/setup-payload/ && \
 	  ./build/fuzz/setup/linux/snvsetup-pack tests/fixtures/rule-sets.txt $(FUZZ_CORPUS)/setup-payload \
 	    $(FUZZ_CORPUS)/fuzz_setup_archive/seed-installer.bin
+	@fuzz/render-seeds.sh $(FUZZ_CORPUS)/fuzz_segment_render $(FUZZ_CORPUS)/fuzz_pitch_contour
 	@for t in $(FUZZ_TARGETS); do \
 	  echo "== $$t ($(FUZZ_SECONDS) s)"; \
 	  ./build/fuzz/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -artifact_prefix=build/fuzz/ \

@@ -132,7 +132,7 @@ TEST_F(Host, SpeaksIntoAWavFileWithItsEvents) {
   EXPECT_EQ(wav.substr(44), audio);
   std::vector<std::string> expected = {
       Bookmark("class:" + EngineClassText()),
-      Bookmark("voice:Sonvel Demo"),  // no token: the first voice of the build's voices folder
+      Bookmark("voice:Varena (de)"),  // no token: the first voice of the build's voices folder
       Bookmark("path:"),
       Bookmark("settings:rate=3 volume=55 pitch=-2 language=1031"),
       "{\"event\":\"SPEI_SENTENCE_BOUNDARY\",\"offset\":0,\"wParam\":5,\"lParam\":0}",

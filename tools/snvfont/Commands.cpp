@@ -10,6 +10,7 @@
 #include "tools/snvfont/DumpFiles.h"
 #include "tools/snvfont/FontInfo.h"
 #include "tools/snvfont/FontText.h"
+#include "tools/snvfont/LookupCommand.h"
 #include "tools/snvfont/OutputFile.h"
 #include "tools/snvfont/RuleCommand.h"
 
@@ -102,6 +103,7 @@ const std::vector<Command>& Commands() {
       {"dump", "FILE.snv [-o FILE.txt]", RunDump},
       {"build", "FILE.txt -o FILE.snv [--time YYYYMMDDhhmm]", RunBuild},
       {"rules", "FILE [--section Atome|Axiome_1|Axiome_2] [--rule NAME] (--longest|--cascade) TEXT...", RunRules},
+      {"lookup", "FONT.snv WORD...", RunLookup},
   };
   return commands;
 }

@@ -12,6 +12,7 @@
 #include "engine/fonts/ChunkNode.h"
 #include "engine/framework/Catalogue.h"
 
+
 // Typed payloads in the font text. A compiler turns a source text into a
 // leaf's bytes and, where it can, bytes back into source text. Each one is
 // registered once, with the places (leaf id inside component id) where a

@@ -2,6 +2,7 @@
 
 #include "tools/snvfont/DurationSource.h"
 #include "tools/snvfont/IntonationSource.h"
+#include "tools/snvfont/ParserSources.h"
 #include "tools/snvfont/PoolForm.h"
 #include "tools/snvfont/RuleSource.h"
 #include "tools/snvfont/ToneProgramSource.h"
@@ -15,6 +16,11 @@ std::vector<PayloadCompiler> BuiltinCompilers() {
   return {
       RuleSourceCompiler(),
       IntonationSourceCompiler(),
+      ParserFormCompiler(),
+      ParserFeatureCompiler(),
+      ParserCodeCompiler(),
+      ParserSoundCompiler(),
+      ParserTreeCompiler(),
   };
 }
 
@@ -23,6 +29,7 @@ std::vector<GroupCompiler> BuiltinGroupCompilers() {
   return {
       DurationSourceCompiler(),
       ToneProgramCompiler(),
+      ParserLexiconCompiler(),
   };
 }
 
