@@ -5,8 +5,11 @@
 #include "engine/fonts/ChunkNode.h"
 #include "engine/fonts/Component.h"
 #include "engine/framework/DataDumps.h"
+#include "engine/framework/Microsegments.h"
 #include "engine/framework/Records.h"
 #include "engine/framework/Status.h"
+#include "engine/framework/TextReference.h"
+#include "engine/framework/Trace.h"
 #include "engine/prosody/DurationModel.h"
 #include "engine/prosody/MSegPool.h"
 #include "engine/prosody/MicrosegmentOutput.h"
@@ -67,7 +70,13 @@ const char* Phon2MSegBase::GetName() const { return "Phon2MSegBase"; }
 
 void Phon2MSegBase::DumpState() { features_.DumpState(); }
 
-void Phon2MSegBase::DumpData(const uint8_t* data, uint32_t length) { DumpMicrosegmentData(data, length); }
+// The units that go on unchanged keep their phonemes or text reference.
+void Phon2MSegBase::DumpData(const uint8_t* data, uint32_t length) {
+  if (StartsWithMicrosegmentRecord(data, length) && !IsTextReference(length))
+    DumpMicrosegmentData(data, length);
+  else
+    DumpPhonemeData(data, length, TraceLevelUnits);
+}
 
 // A chunk whose key is held only activates that model again.
 int Phon2MSegBase::LoadChunk(ChunkNode* chunk) {

@@ -34,7 +34,8 @@ const char* const UnknownKey = "{E0000000-0000-0000-0000-00000000000F}";
 
 std::string NameOf(const Uuid& uuid) {
   static const std::map<std::string, std::string> names = {
-      {PoolKey, "pool"}, {PausePoolKey, "pause pool"}, {DurationKey, "duration"}, {ToneKey, "tones"}, {UnknownKey, "unknown"}};
+      {PoolKey, "pool"},   {PausePoolKey, "pause pool"}, {DurationKey, "duration"},
+      {ToneKey, "tones"},  {UnknownKey, "unknown"}};
   const auto found = names.find(FormatGuid(uuid));
   return found != names.end() ? found->second : FormatGuid(uuid);
 }

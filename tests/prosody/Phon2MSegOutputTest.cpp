@@ -24,6 +24,7 @@ using prosodytest::Utterance;
 
 const std::string Pool = PoolChunk(PoolKey);
 const char* const PhraseEnd = "PCIP (Info 00000000), PCAP (Info 00000000), PCRP (Info 00000000)";
+const char* const IPEnd7 = "PCIP (Info 00000007), PCAP (Info 00000000), PCRP (Info 00000000)";
 
 std::string Ends(const char* records, const char* segments) { return std::string(records) + " |" + segments; }
 
@@ -62,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                      u.Word("t a").IP(7).Word("t a");
                      return u;
                    },
-                   {" | [t]a d=5.0ms", "PCIP (Info 00000007), PCAP (Info 00000000), PCRP (Info 00000000) | t[a] d=5.0ms",
+                   {" | [t]a d=5.0ms", Ends(IPEnd7, " t[a] d=5.0ms"),
                     "AudioSilence (Time 125) | [t]a d=5.0ms", Ends(PhraseEnd, " t[a] d=5.0ms")}},
         OutputCase{"AnAPEndAfterTheFirstWordGivesNoSilence",
                    Pool,
@@ -115,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                      u.Word("t a").IP(7).Word("t a");
                      return u;
                    },
-                   {" | [t]a d=5.0ms", "PCIP (Info 00000007), PCAP (Info 00000000), PCRP (Info 00000000) | t[a] d=5.0ms",
+                   {" | [t]a d=5.0ms", Ends(IPEnd7, " t[a] d=5.0ms"),
                     "AudioSilence (Time 125) | a[.] d=5.0ms", " | [t]a d=5.0ms", Ends(PhraseEnd, " t[a] d=5.0ms")}},
         OutputCase{"TheCurrentDurationModelTimesThePhones",
                    Pool + DurationChunk(DurationKey, 600, 1000),
@@ -142,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                      return u;
                    },
                    {" | [t]a d=5.0ms", " | t[a] d=5.0ms [a]t d=5.0ms",
-                    "VMTone (ToBI: 0x00a0 H*) | a[t] d=5.0ms tg1=H(40) [t]a d=5.0ms", Ends(PhraseEnd, " t[a] d=5.0ms")}},
+                    "VMTone (ToBI: 0x00a0 H*) | a[t] d=5.0ms tg1=H(40) [t]a d=5.0ms",
+                    Ends(PhraseEnd, " t[a] d=5.0ms")}},
         OutputCase{"APoolsOwnToneModelWinsOverTheCurrentOne",
                    PoolChunk(PoolKey, false, ToneChunk(ToneKey, "L(-20)")) +
                        ToneChunk("{D0000020-0000-0000-0000-000000000004}", "H(40)"),
@@ -217,7 +219,8 @@ TEST(Phon2MSegProcess, TheTraceShowsTheFeatureModelAndTheMicrosegments) {
   TraceStop();
   for (const char* line : {"\tInternal\n", "\t\tsyllable(0)\n", "\t\t\t\tsegment t (116,0,0) d=60.0ms attr=",
                            "\t\t\t\t\t[t]a d=60.0ms\n", "\t\t\t\tsegment a (97,0,1) d=100.5ms attr=",
-                           "\t\t\t\t\tt[a] d=100.5ms\n", "\tUnit(0)\n", "\t\tDATA(16)\n\t\t{\n\t\t\t[t]a d=60.0ms\n\t\t}\n",
+                           "\t\t\t\t\tt[a] d=100.5ms\n", "\tUnit(0)\n",
+                           "\t\tDATA(16)\n\t\t{\n\t\t\t[t]a d=60.0ms\n\t\t}\n",
                            "\t\t\tPCIP (Info 00000000)\n", "\t\tDATA(16)\n\t\t{\n\t\t\tt[a] d=100.5ms\n\t\t}\n"})
     EXPECT_NE(dump.find(line), std::string::npos) << line << "\nin\n" << dump;
 }
@@ -268,15 +271,21 @@ INSTANTIATE_TEST_SUITE_P(
                      "\t\t\t[a]t d=60.3ms\n\t\t\ta[t] d=0.7ms\n"},
         // A reader goes on by the record's own size.
         DataDumpCase{"ALargerRecordSize",
-                     Joined({RecordBytes(20, 1, 'n', 'a', 1000), {1, 2, 3, 4}, RecordBytes(16, 0, 'a', 'n', 5)}),
-                     "\t\t\ta[n] d=100.0ms\n\t\t\t[n]a d=0.5ms\n"},
-        // Records that cannot say how far to go, or are cut short, show as hex.
+                     Joined({RecordBytes(16, 0, 't', 'a', 10), RecordBytes(20, 1, 'n', 'a', 1000), {1, 2, 3, 4},
+                             RecordBytes(16, 0, 'a', 'n', 5)}),
+                     "\t\t\t[a]t d=1.0ms\n\t\t\ta[n] d=100.0ms\n\t\t\t[n]a d=0.5ms\n"},
+        // A record that cannot say how far to go, and bytes after the last
+        // whole record, show as hex.
         DataDumpCase{"ASizeTooSmallToGoOn",
-                     RecordBytes(0, 0, 't', 'a', 10),
+                     Joined({RecordBytes(16, 0, 't', 'a', 10), RecordBytes(0, 0, 't', 'a', 10)}),
+                     "\t\t\t[a]t d=1.0ms\n"
                      "\t\t\t00000000  00 00 00 00 74 00 61 00 0a 00 28 04 00 00 00 00  [....t.a...(.....]\n"},
         DataDumpCase{"AShortTail",
                      Joined({RecordBytes(16, 0, 't', 'a', 10), {0x10, 0x00}}),
-                     "\t\t\t[a]t d=1.0ms\n\t\t\t00000000  10 00 .. .. .. .. .. .. .. .. .. .. .. .. .. ..  [..              ]\n"}),
+                     "\t\t\t[a]t d=1.0ms\n"
+                     "\t\t\t00000000  10 00 .. .. .. .. .. .. .. .. .. .. .. .. .. ..  [..              ]\n"},
+        // The units that go on unchanged keep the phonemes they came with.
+        DataDumpCase{"PhonemesPassedOn", {'n', 0x08, 'a', 0x01}, "\t\t\t#n'a\n"}),
     CaseName());
 
 }  // namespace
