@@ -5,9 +5,8 @@
 // and how the rest is read: as a unit stream as it stands, or as words
 // (a byte of records, a byte of length, then phoneme items whose codes
 // mostly fall on the pool's phones). Besides not crashing or reading outside
-// its input, with tracing on: the output is whole units, and for words it
-// holds every microsegment entry of the feature model once, as 16-byte
-// records.
+// its input: the output is whole units, and for words (traced) it holds
+// every microsegment entry of the feature model once, as 16-byte records.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -213,11 +212,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     units = words.Data();
     length = words.Length();
   }
-  snv::TraceStartInMemory(snv::TraceLevelUnits, snv::TraceUnits);
+  // The trace shows a text reference's text, and only the chain's own
+  // producers make text references: arbitrary units are not traced.
+  const bool tracing = (mode & 0x02) != 0;
+  if (tracing) snv::TraceStartInMemory(snv::TraceLevelUnits, snv::TraceUnits);
   engine.checker.records = 0;
   if (engine.module.Process(units, length) != 1) std::abort();
-  snv::TraceTake();
-  snv::TraceStop();
+  if (tracing) {
+    snv::TraceTake();
+    snv::TraceStop();
+  }
   // Raw units may hold phoneme items that look like records; words never
   // do. Empty input leaves the last call's model.
   if ((mode & 0x02) && length > 0 && engine.checker.records != EntriesOf(engine.module.Features())) std::abort();

@@ -137,14 +137,19 @@ int Phon2MSegBase::QueryVoice(const CatalogueEntry& entry) {
 // tones, and the output.
 int Phon2MSegBase::Process(const uint8_t* units, uint32_t length) {
   if (units == nullptr || length == 0) return 1;
-  out_.Rewind();
-  CMSegDuration* duration = models_.DurationInUse();
-  features_.Build(units, length, duration);
-  SelectMicrosegments(models_.CurrentPool());
-  TimeSegments(duration);
-  features_.BuildSyllableTable();
-  PlaceTones(models_.ToneInUse(), units, length);
-  return WriteOutput(units, length);
+  try {
+    out_.Rewind();
+    CMSegDuration* duration = models_.DurationInUse();
+    features_.Build(units, length, duration);
+    SelectMicrosegments(models_.CurrentPool());
+    TimeSegments(duration);
+    features_.BuildSyllableTable();
+    PlaceTones(models_.ToneInUse(), units, length);
+    return WriteOutput(units, length);
+  } catch (const std::bad_alloc&) {
+    lastStatus = StatusNoMemory;
+    return 0;
+  }
 }
 
 void Phon2MSegBase::SelectMicrosegments(CMSegPool* pool) {
