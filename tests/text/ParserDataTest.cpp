@@ -125,6 +125,8 @@ struct RefusedChunk {
 
 std::string Name(const testing::TestParamInfo<RefusedChunk>& info) { return info.param.name; }
 
+void PrintTo(const RefusedChunk& c, std::ostream* out) { *out << c.name; }
+
 class ParserRefusal : public testing::TestWithParam<RefusedChunk> {};
 
 // Refused chunks leave no component behind.
@@ -153,6 +155,8 @@ struct DamagedChunk {
 };
 
 std::string DamageName(const testing::TestParamInfo<DamagedChunk>& info) { return info.param.name; }
+
+void PrintTo(const DamagedChunk& c, std::ostream* out) { *out << c.name; }
 
 class ParserDamage : public testing::TestWithParam<DamagedChunk> {};
 
