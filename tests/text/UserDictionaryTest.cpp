@@ -48,7 +48,9 @@ TEST(UserDictionary, TakesTheGoodLinesAndReportsTheBadOnesByNumber) {
 class UserDictionaryFile : public testing::Test {
  protected:
   void SetUp() override {
-    directory_ = std::filesystem::path(testing::TempDir()) / "parser-user-dic";
+    // One folder per test: CTest runs the tests of this suite side by side.
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    directory_ = std::filesystem::path(testing::TempDir()) / (std::string("parser-user-dic-") + test->name());
     std::filesystem::create_directories(directory_);
     std::ofstream(directory_ / UserDictionaryName) << "Haus\th'aUs\tNNAL\nRad\tr'a:t\tNNAL\n";
     font_ = LoadFixture("parser-font.txt");
