@@ -11,6 +11,11 @@
 // Each section keeps its own input history; in a cascade that is the
 // output history of the section before it, so the result is the same as
 // sharing it.
+//
+// The part of each sum that the shift drops is carried into the next sum.
+// Without it a section near 0 Hz (the 80 Hz band: the poles lie within
+// 1/2000 of the unit circle) adds the rounding of every sample up into an
+// offset of thousands, and in silence stays there instead of ringing out.
 
 namespace snv {
 
@@ -45,17 +50,19 @@ class BiquadSection {
     y2_ = y1_;
     y1_ = y0_;
     int64_t sum = int64_t{c_.b0} * x0_ + int64_t{c_.b1} * x1_ + int64_t{c_.b2} * x2_ - int64_t{c_.a1} * y1_ -
-                  int64_t{c_.a2} * y2_;
+                  int64_t{c_.a2} * y2_ + remainder_;
     y0_ = fx::Wrap(sum >> fx::QBits);
+    remainder_ = static_cast<int32_t>(sum & (fx::One - 1));
     return y0_;
   }
 
-  void Clear() { x0_ = x1_ = x2_ = y0_ = y1_ = y2_ = 0; }
+  void Clear() { x0_ = x1_ = x2_ = y0_ = y1_ = y2_ = remainder_ = 0; }
 
  private:
   BiquadCoefficients c_;
   int32_t x0_ = 0, x1_ = 0, x2_ = 0;
   int32_t y0_ = 0, y1_ = 0, y2_ = 0;
+  int32_t remainder_ = 0;  // of the last sum's shift, 0..8191
 };
 
 }  // namespace snv
