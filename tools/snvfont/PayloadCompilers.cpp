@@ -1,5 +1,6 @@
 #include "tools/snvfont/PayloadCompiler.h"
 
+#include "tools/snvfont/EffectSource.h"
 #include "tools/snvfont/IntonationSource.h"
 #include "tools/snvfont/RuleSource.h"
 
@@ -12,6 +13,7 @@ std::vector<PayloadCompiler> BuiltinCompilers() {
   return {
       RuleSourceCompiler(),
       IntonationSourceCompiler(),
+      EffectSourceCompiler(),
   };
 }
 
