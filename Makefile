@@ -62,7 +62,7 @@ test-tsan: deps build/tsan/build.ninja
 FUZZ_SECONDS ?= 60
 FUZZ_CORPUS := build/fuzz/corpus
 FUZZ_TARGETS := fuzz_container fuzz_font_scanner fuzz_font_text fuzz_registry_file fuzz_rule_engine fuzz_preparser \
-                fuzz_intonation fuzz_phonfx
+                fuzz_intonation fuzz_phonfx fuzz_effect_text
 
 # Seeds are the text fixtures built into fonts; each target keeps its own
 # corpus between runs.
@@ -88,6 +88,8 @@ fuzz: deps build/fuzz/build.ninja
 	@printf '[Axiome_1]\xff\x7fR0=^\x27R\x27 @\x27r\x27\xff\x7fR1=^\x27@n$$\x27 @\x27n=\x27\xff\x00%b' \
 	  '\x8a\x09\x6f\x10\x74\x00\xff\xff\x64\x09\x97\x00\xba\x00\x6b\x04\x86\x00\x6e\x00\xfe\xff' \
 	  > $(FUZZ_CORPUS)/fuzz_phonfx/seed-words
+	@# Effect texts: a format byte, then texts separated by NUL bytes.
+	@cp fuzz/seeds/effect-text/* $(FUZZ_CORPUS)/fuzz_effect_text/
 	@for t in $(FUZZ_TARGETS); do \
 	  echo "== $$t ($(FUZZ_SECONDS) s)"; \
 	  ./build/fuzz/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -artifact_prefix=build/fuzz/ \

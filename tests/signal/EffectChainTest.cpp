@@ -49,6 +49,8 @@ std::vector<BuildCase> BuildCases() {
       {"ProcessingSwitchIsNoEffect", "GA=1:-6;$FX=1;", {"GA"}},
       {"EmptyKeysAndItems", "=1:5;;;:3;", {}},
       {"GroupWithoutColon", "{GA=1;", {}},
+      {"NoMoreThanSixteenEffects", "GA;GA;GA;GA;GA;GA;GA;GA;GA;GA;GA;GA;GA;GA;GA;GA;GA;GA;BA;",
+       std::vector<std::string>(EffectManager::MaxEffects, "GA")},
   };
 }
 

@@ -29,6 +29,7 @@ void EffectManager::BuildChain(std::string_view working) {
   DestroyChain();
   chain_ = std::make_unique<IoStage>(format_);
   for (const fx::EffectItem& item : fx::ReadItems(working)) {
+    if (chain_->EffectCount() == MaxEffects) break;
     std::string_view keyText = working.substr(item.start, item.keyEnd - item.start);
     if (const EffectKind* kind = FindEffectKind(keyText)) chain_->Append(kind->create(format_));
   }

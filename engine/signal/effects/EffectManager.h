@@ -17,6 +17,11 @@ namespace snv {
 
 class EffectManager {
  public:
+  // Effects one chain holds at most; items beyond are not read. Each effect
+  // sizes its lines for the largest values (a chorus at 44100 Hz takes
+  // 3.5 MB), so a text of many items must not take all the memory there is.
+  static constexpr size_t MaxEffects = 16;
+
   EffectManager() = default;
   EffectManager(const EffectManager&) = delete;
   EffectManager& operator=(const EffectManager&) = delete;
