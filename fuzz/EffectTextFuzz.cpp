@@ -21,9 +21,10 @@ struct Format {
   uint32_t bits, rate, channels;
 };
 
-// Low rates keep the lines small and the runs quick; the others are there.
-constexpr Format Formats[] = {{16, 8000, 1},  {16, 8000, 2}, {8, 8000, 1},   {8, 11025, 2},
-                              {16, 1000, 1},  {16, 22050, 2}, {0, 0, 1},     {24, 8000, 1}};
+// Low rates keep the lines and tables small and the runs quick; formats
+// the chain cannot work on are there too.
+constexpr Format Formats[] = {{16, 1000, 1}, {16, 2000, 2}, {8, 1000, 1}, {8, 3000, 2},
+                              {16, 8000, 2}, {0, 0, 1},     {24, 2000, 1}, {16, 999, 2}};
 
 std::vector<uint8_t> Pcm(uint32_t seed, size_t bytes) {
   std::vector<uint8_t> pcm(bytes);
