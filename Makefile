@@ -5,7 +5,10 @@
 #   make test-tsan  the threading suites under ThreadSanitizer
 #   make fuzz       the fuzz targets (clang), each run FUZZ_SECONDS seconds
 #   make windows    the 32- and 64-bit SonvelSAPI.dll, cross-compiled
-#   make test-windows  both DLLs registered and driven through COM under Wine
+#   make test-windows  both DLLs registered and driven through COM under Wine,
+#                   and the installer installed and uninstalled there
+#   make installer  build/installer/SonvelSetup.exe: SnvSetup with the 32-bit
+#                   engine and the demo voice
 
 SHELL := /bin/bash
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -19,10 +22,10 @@ PACKAGES := cmake ninja-build g++ make pkg-config git \
 # The Windows cross compilers, and Wine (32- and 64-bit) to run what they build.
 WINDOWS_PACKAGES := g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools \
                     binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-WINE_PACKAGES := wine wine32:i386 wine64
+WINE_PACKAGES := wine wine32:i386 wine64 xvfb xauth
 
 .PHONY: all deps build test test-asan test-tsan bench demo fuzz clean \
-        deps-windows deps-wine windows test-windows
+        deps-windows deps-wine windows test-windows installer
 
 all: build
 
@@ -62,22 +65,30 @@ test-tsan: deps build/tsan/build.ninja
 FUZZ_SECONDS ?= 60
 FUZZ_CORPUS := build/fuzz/corpus
 FUZZ_TARGETS := fuzz_container fuzz_font_scanner fuzz_font_text fuzz_registry_file fuzz_rule_engine fuzz_preparser \
-                fuzz_intonation fuzz_phonfx fuzz_effect_text
+                fuzz_parser_data fuzz_parser_words \
+                fuzz_duration_model fuzz_tone_model fuzz_tone_program \
+                fuzz_intonation fuzz_phonfx fuzz_setup_archive fuzz_setup_script \
+                fuzz_unit_pool fuzz_pcm_pool fuzz_effect_text
 
 # Seeds are the text fixtures built into fonts; each target keeps its own
 # corpus between runs.
 # Only the fuzz targets and the font tool are built there: the shared
 # engine library does not link against the fuzzer's runtime.
 fuzz: deps build/fuzz/build.ninja
-	cmake --build --preset fuzz -j $(JOBS) --target $(FUZZ_TARGETS) snvfont
+	cmake --build --preset fuzz -j $(JOBS) --target $(FUZZ_TARGETS) snvfont snvsetup-pack
 	@for t in $(FUZZ_TARGETS); do mkdir -p $(FUZZ_CORPUS)/$$t; done
 	@for f in tests/fixtures/*.txt; do \
-	  for t in fuzz_container fuzz_font_scanner fuzz_intonation; do \
+	  for t in fuzz_container fuzz_font_scanner fuzz_duration_model fuzz_tone_model fuzz_intonation fuzz_unit_pool fuzz_pcm_pool; do \
 	    ./build/fuzz/tools/snvfont/snvfont build $$f -o $(FUZZ_CORPUS)/$$t/seed-$$(basename $$f .txt).snv || exit 1; \
 	  done; \
 	  cp $$f $(FUZZ_CORPUS)/fuzz_font_text/seed-$$(basename $$f); \
 	done
 	@cp tests/fixtures/*.reg $(FUZZ_CORPUS)/fuzz_registry_file/
+	@cp fuzz/seeds/parser-data-* $(FUZZ_CORPUS)/fuzz_parser_data/
+	@cp fuzz/seeds/parser-words* $(FUZZ_CORPUS)/fuzz_parser_words/
+	@# entry L+H* 0: move r0,#5; end
+	@printf '\x08\x00\x00\x00\xa0\x20\x00\x00\x00\x00\x00\x00\x00\x04\x00\x00\x05\x00\x00\x00\x00\x00\x00\x30' \
+	  > $(FUZZ_CORPUS)/fuzz_tone_program/seed-move-end
 	@# Intonation tables as bare DATA: a boundary tone, an accent, an AP type.
 	@{ printf '\x01\x0a\x00\x00\x00\x00L-L%%'; head -c 12 /dev/zero; \
 	   printf '\x01\x14\x00\x00\x00\x00L+H*'; head -c 12 /dev/zero; \
@@ -90,6 +101,11 @@ fuzz: deps build/fuzz/build.ninja
 	  > $(FUZZ_CORPUS)/fuzz_phonfx/seed-words
 	@# Effect texts: a format byte, then texts separated by NUL bytes.
 	@cp fuzz/seeds/effect-text/* $(FUZZ_CORPUS)/fuzz_effect_text/
+	@cp setup/installer/Setup.inf $(FUZZ_CORPUS)/fuzz_setup_script/seed-Setup.inf
+	@rm -rf $(FUZZ_CORPUS)/setup-payload && mkdir -p $(FUZZ_CORPUS)/setup-payload && \
+	  cp setup/installer/Setup.inf tests/fixtures/registry.reg $(FUZZ_CORPUS)/setup-payload/ && \
+	  ./build/fuzz/setup/linux/snvsetup-pack tests/fixtures/rule-sets.txt $(FUZZ_CORPUS)/setup-payload \
+	    $(FUZZ_CORPUS)/fuzz_setup_archive/seed-installer.bin
 	@for t in $(FUZZ_TARGETS); do \
 	  echo "== $$t ($(FUZZ_SECONDS) s)"; \
 	  ./build/fuzz/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -artifact_prefix=build/fuzz/ \
@@ -132,8 +148,21 @@ windows: deps-windows
 	cmake --preset windows-x64 >/dev/null
 	cmake --build --preset windows-x64 -j $(JOBS)
 
-test-windows: build windows deps-wine
+# The installer is packed here from the Windows stub (the same bytes as its
+# own packing chain gives under Windows, which the Wine run checks).
+INSTALLER_FOLDER := build/installer
+installer: build windows
+	rm -rf $(INSTALLER_FOLDER)
+	mkdir -p $(INSTALLER_FOLDER)/payload
+	cp setup/installer/Setup.inf build/windows-x86/engine/sapi/SonvelSAPI.dll \
+	  build/release/voices/sonvel-demo.snv $(INSTALLER_FOLDER)/payload/
+	./build/release/setup/linux/snvsetup-pack build/windows-x86/setup/windows/SnvSetup.exe \
+	  $(INSTALLER_FOLDER)/payload $(INSTALLER_FOLDER)/SonvelSetup.exe
+	@echo "$(INSTALLER_FOLDER)/SonvelSetup.exe"
+
+test-windows: build windows deps-wine installer
 	tests/windows/run-wine.sh build/windows-x86 build/windows-x64 build/release/tools/snvfont/snvfont
+	xvfb-run -a tests/windows/run-setup-wine.sh build/windows-x86 $(INSTALLER_FOLDER)
 
 clean:
 	rm -rf build

@@ -41,6 +41,8 @@ bool ReadRequirement(ChunkNode& requ, CatalogueEntry& required) {
 }  // namespace
 
 int MainBase::LoadFonts(const std::string& directory) {
+  // The user's own pronunciations lie beside the fonts.
+  parser_.SetDataDirectory(directory);
   std::filesystem::path folder = directory.empty() ? std::filesystem::path(".") : platform::PathFromUtf8(directory);
   // A folder that cannot be listed (or stops being listable) gives no more
   // fonts; nothing throws.

@@ -9,15 +9,11 @@
 
 namespace snv {
 
-namespace {
-
 bool InterfaceVersionAccepted(const ChunkNode* iver) {
   if (iver == nullptr) return true;
   const Stream& data = iver->Data();
   return data.Length() >= 4 && std::memcmp(data.Data(), AcceptedInterfaceVersion, 4) == 0;
 }
-
-}  // namespace
 
 int ReadComponentUuid(ChunkNode& chunk, Uuid& uuid) {
   ChunkNode* leaf = chunk.FindChild(ChunkIdUUID);

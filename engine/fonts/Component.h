@@ -35,6 +35,9 @@ struct Component {
   std::vector<uint8_t> data;  // the "DATA" payload
 };
 
+// Whether the chunk's optional "IVER" accepts it: absent, or "1000".
+bool InterfaceVersionAccepted(const ChunkNode* iver);
+
 // The identity from the chunk's "UUID" child; 0 when there is none or it is
 // shorter than 16 bytes.
 int ReadComponentUuid(ChunkNode& chunk, Uuid& uuid);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 // Little-endian fields of records, chunk payloads and file headers, read and
 // written byte by byte so that no alignment is assumed.
@@ -71,6 +72,30 @@ class PayloadReader {
   size_t size_;
   size_t offset_ = 0;
   bool ok_ = true;
+};
+
+// Builds a payload field by field, little-endian; the writer's side of
+// PayloadReader. Growing throws std::bad_alloc like any vector.
+class PayloadWriter {
+ public:
+  void U8(uint8_t v) { bytes_.push_back(v); }
+  void U16(uint16_t v) {
+    bytes_.push_back(static_cast<uint8_t>(v));
+    bytes_.push_back(static_cast<uint8_t>(v >> 8));
+  }
+  void U32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  }
+  void S16(int16_t v) { U16(static_cast<uint16_t>(v)); }
+  void Bytes(const void* p, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    bytes_.insert(bytes_.end(), b, b + n);
+  }
+  const std::vector<uint8_t>& Data() const { return bytes_; }
+  size_t Size() const { return bytes_.size(); }
+
+ private:
+  std::vector<uint8_t> bytes_;
 };
 
 }  // namespace snv

@@ -76,22 +76,27 @@ const SpellingIndex& Spellings() {
 
 }  // namespace
 
+bool SampaCodeAt(std::string_view text, size_t at, uint8_t& code, size_t& length) {
+  if (at >= text.size()) return false;
+  for (uint8_t candidate : Spellings().byFirst[static_cast<uint8_t>(text[at])]) {
+    const std::string_view spelling = SampaTable[candidate];
+    if (text.substr(at, spelling.size()) == spelling) {
+      code = candidate;
+      length = spelling.size();
+      return true;
+    }
+  }
+  return false;
+}
+
 std::optional<std::vector<uint8_t>> SampaToCodes(std::string_view text) {
-  const SpellingIndex& spellings = Spellings();
   std::vector<uint8_t> codes;
   codes.reserve(text.size());
-  size_t at = 0;
-  while (at < text.size()) {
+  for (size_t at = 0; at < text.size();) {
+    uint8_t code = 0;
     size_t length = 0;
-    for (uint8_t code : spellings.byFirst[static_cast<uint8_t>(text[at])]) {
-      const std::string_view spelling = SampaTable[code];
-      if (text.substr(at, spelling.size()) == spelling) {
-        codes.push_back(code);
-        length = spelling.size();
-        break;
-      }
-    }
-    if (length == 0) return std::nullopt;
+    if (!SampaCodeAt(text, at, code, length)) return std::nullopt;
+    codes.push_back(code);
     at += length;
   }
   return codes;

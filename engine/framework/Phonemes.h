@@ -19,6 +19,10 @@ const char* SampaOf(uint8_t code);
 // Codes to SAMPA text: the spellings concatenated.
 std::string CodesToSampa(const uint8_t* codes, size_t n);
 
+// The code whose spelling is the longest one at text[at], and that
+// spelling's length; false when no spelling begins there.
+bool SampaCodeAt(std::string_view text, size_t at, uint8_t& code, size_t& length);
+
 // SAMPA text to codes, taking at each position the longest spelling that
 // matches there; nothing when some position matches no spelling.
 std::optional<std::vector<uint8_t>> SampaToCodes(std::string_view text);

@@ -58,6 +58,9 @@ class ToneView {
 
   virtual void Release() = 0;
   virtual int SyllableCount() const = 0;
+  // Records in the segment table: the bound of a syllable's segment range,
+  // which tone programs can overwrite.
+  virtual int SegmentCount() const = 0;
   virtual void SetSyllableFeature(int syllable, int index, int32_t value) = 0;
   virtual int32_t GetSyllableFeature(int syllable, int index) = 0;
   // Stores the target at feature 22 + feature 3 and increments feature 3;

@@ -35,12 +35,19 @@ std::string EngineDataDirectory::FromRegistry() {
 }
 
 std::string EngineDataDirectory::Default(const std::string& libraryPath) {
-  const std::filesystem::path buildTree = SONVEL_BUILD_TREE;
-  const std::string buildVoices = SONVEL_BUILD_VOICES_DIR;
-  if (libraryPath.empty()) return buildVoices;
+  return Default(libraryPath, SONVEL_BUILD_TREE, SONVEL_BUILD_VOICES_DIR);
+}
+
+std::string EngineDataDirectory::Default(const std::string& libraryPath, const std::string& buildTree,
+                                         const std::string& buildVoices) {
+  bool knowsTree = !buildTree.empty();
+  if (libraryPath.empty()) return knowsTree ? buildVoices : std::string();
   std::filesystem::path library = platform::PathFromUtf8(libraryPath).lexically_normal();
-  if (IsInside(library, buildTree.lexically_normal())) return buildVoices;
-  return platform::Utf8FromPath(library.parent_path() / "voices");
+  if (knowsTree && IsInside(library, platform::PathFromUtf8(buildTree).lexically_normal())) return buildVoices;
+  std::filesystem::path voices = library.parent_path() / "voices";
+  std::error_code error;
+  if (knowsTree || std::filesystem::is_directory(voices, error)) return platform::Utf8FromPath(voices);
+  return platform::Utf8FromPath(library.parent_path());
 }
 
 std::string EngineDataDirectory::Find(const std::string& libraryPath) {

@@ -5,8 +5,14 @@
 namespace snv {
 
 std::string ItemsToMarkedCodes(const uint16_t* items, size_t count) {
-  using namespace phoneme_item;
   std::string marked;
+  ItemsToMarkedCodes(items, count, marked);
+  return marked;
+}
+
+void ItemsToMarkedCodes(const uint16_t* items, size_t count, std::string& marked) {
+  using namespace phoneme_item;
+  marked.clear();
   marked.reserve(count * 3);
   for (size_t i = 0; i < count; ++i) {
     const uint16_t item = items[i];
@@ -28,12 +34,17 @@ std::string ItemsToMarkedCodes(const uint16_t* items, size_t count) {
     marked += code;
     if ((item & LengthMask) == 0x1000) marked += static_cast<char>(marked_code::Length);
   }
-  return marked;
 }
 
 std::vector<uint16_t> MarkedCodesToItems(std::string_view marked) {
-  using namespace phoneme_item;
   std::vector<uint16_t> items;
+  MarkedCodesToItems(marked, items);
+  return items;
+}
+
+void MarkedCodesToItems(std::string_view marked, std::vector<uint16_t>& items) {
+  using namespace phoneme_item;
+  items.clear();
   items.reserve(marked.size());
   uint16_t pending = 0;
   bool afterCode = false;
@@ -60,7 +71,6 @@ std::vector<uint16_t> MarkedCodesToItems(std::string_view marked) {
     }
     afterCode = false;
   }
-  return items;
 }
 
 std::string ItemsToSampaText(const uint16_t* items, size_t count) {

@@ -32,10 +32,14 @@ inline constexpr uint8_t Length = ':';
 // code 0 carry no phoneme and are left out.
 std::string ItemsToMarkedCodes(const uint16_t* items, size_t count);
 
+// The same into a buffer the caller keeps (its contents are replaced).
+void ItemsToMarkedCodes(const uint16_t* items, size_t count, std::string& marked);
+
 // The string read back into items: the marks set the bits of the next item,
 // every other byte is a phoneme code, and ":" right after a code gives that
 // item length 1 (a ":" anywhere else is dropped). Reading stops at a NUL.
 std::vector<uint16_t> MarkedCodesToItems(std::string_view marked);
+void MarkedCodesToItems(std::string_view marked, std::vector<uint16_t>& items);
 
 // The items as SAMPA text, marks included ("|" for a morph start).
 std::string ItemsToSampaText(const uint16_t* items, size_t count);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/sapi/EngineDataDirectory.h"
@@ -68,6 +69,25 @@ TEST(EngineDataDirectory, DefaultIsTheBuildTreeOrBesideTheLibrary) {
       {build + "-other/libSonvelSAPI.so", build + "-other/voices"},
   };
   for (const Case& c : cases) EXPECT_EQ(EngineDataDirectory::Default(c.library), c.directory) << c.library;
+}
+
+TEST(EngineDataDirectory, AShippedBuildLooksBesideItsLibrary) {
+  char pattern[] = "/tmp/sonvel-installed-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string installed = pattern;
+  std::filesystem::create_directories(installed + "/with/voices");
+  std::filesystem::create_directories(installed + "/without");
+  struct Case {
+    std::string library;
+    std::string directory;
+  };
+  const Case cases[] = {
+      {installed + "/with/SonvelSAPI.dll", installed + "/with/voices"},
+      {installed + "/without/SonvelSAPI.dll", installed + "/without"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EngineDataDirectory::Default(c.library, "", ""), c.directory) << c.library;
+  std::filesystem::remove_all(installed);
 }
 
 }  // namespace

@@ -47,6 +47,8 @@ check_dll() {  # check_dll <dll> <objdump> <file format>
   names=$(exports_of "$objdump" "$dll")
   check "$dll exports exactly the four Dll... functions (has: $(echo $names))" test "$names" = "$expected_exports"
   check "$dll needs only Windows' own libraries" only_system_imports "$objdump" "$dll"
+  # What is shipped names no folder of the machine it was built on.
+  check "$dll carries no build-tree path" bash -c "! grep -qF '$(dirname "$(dirname "$(dirname "$dll")")")' '$dll'"
 }
 
 check_dll "$x86/engine/sapi/SonvelSAPI.dll" i686-w64-mingw32-objdump pei-i386

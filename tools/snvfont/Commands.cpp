@@ -7,8 +7,10 @@
 
 #include "engine/fonts/Container.h"
 #include "engine/fonts/FontScanner.h"
+#include "tools/snvfont/DumpFiles.h"
 #include "tools/snvfont/FontInfo.h"
 #include "tools/snvfont/FontText.h"
+#include "tools/snvfont/LookupCommand.h"
 #include "tools/snvfont/OutputFile.h"
 #include "tools/snvfont/RuleCommand.h"
 
@@ -62,11 +64,13 @@ std::unique_ptr<snv::Container> LoadContainerOrThrow(const std::string& path) {
 int RunDump(const std::vector<std::string>& args) {
   Arguments parsed = ParseArguments(args, false);
   std::unique_ptr<snv::Container> container = LoadContainerOrThrow(parsed.input);
-  std::string text = DumpFontText(*container);
-  if (parsed.output)
-    WriteOutputFile(*parsed.output, text);
-  else
-    std::cout << text;
+  if (parsed.output) {
+    // Unit pools go into folders beside the text, as sources, WAV files and mark lists.
+    std::string stem = std::filesystem::path(*parsed.output).stem().string();
+    WriteDumpWithFiles(*parsed.output, DumpFontTextWithFiles(*container, stem));
+  } else {
+    std::cout << DumpFontText(*container);
+  }
   return 0;
 }
 
@@ -99,6 +103,7 @@ const std::vector<Command>& Commands() {
       {"dump", "FILE.snv [-o FILE.txt]", RunDump},
       {"build", "FILE.txt -o FILE.snv [--time YYYYMMDDhhmm]", RunBuild},
       {"rules", "FILE [--section Atome|Axiome_1|Axiome_2] [--rule NAME] (--longest|--cascade) TEXT...", RunRules},
+      {"lookup", "FONT.snv WORD...", RunLookup},
   };
   return commands;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -43,12 +44,24 @@ class BuildError : public std::runtime_error {
 
 std::string DumpFontText(const snv::Container& container);
 
+// The text form together with the files of typed container forms (a unit
+// pool's source, WAV files and mark lists), named "<stem>.<form>/..." (a
+// second one "<stem>.<form>-2/...") relative to the text.
+struct FontTextDump {
+  std::string text;
+  std::map<std::string, std::string> files;
+};
+FontTextDump DumpFontTextWithFiles(const snv::Container& container, const std::string& stem);
+
 struct BuildInput {
   std::string text;
   std::string sourceName;     // for messages
   std::string baseDirectory;  // where file names in the text are looked up
   std::optional<std::string> time;  // twelve digits; replaces the header's
   bool allowFiles = true;           // false: leaves from files are refused
+  // When given, files are taken from here (names relative to the text)
+  // instead of the disk.
+  const std::map<std::string, std::string>* files = nullptr;
 };
 
 // The file's bytes; throws BuildError.

@@ -189,12 +189,22 @@ class Reader {
   }
 
   std::string FileBytes(const std::string& name) {
-    if (!input_.allowFiles) Fail("leaves from files are not allowed here");
+    if (!input_.allowFiles && input_.files == nullptr) Fail("leaves from files are not allowed here");
+    std::optional<std::string> bytes = SideFile(name);
+    if (!bytes) Fail("cannot read '" + name + "'");
+    return *bytes;
+  }
+
+  // A file named relative to the text, from the given files or the disk.
+  std::optional<std::string> SideFile(const std::string& name) const {
+    if (input_.files != nullptr) {
+      auto found = input_.files->find(std::filesystem::path(name).lexically_normal().generic_string());
+      return found == input_.files->end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
+    if (!input_.allowFiles) return std::nullopt;
     std::filesystem::path path(name);
     if (path.is_relative()) path = std::filesystem::path(input_.baseDirectory) / path;
-    std::optional<std::string> bytes = ReadWholeFile(path.string());
-    if (!bytes) Fail("cannot read '" + path.string() + "'");
-    return *bytes;
+    return ReadWholeFile(path.string());
   }
 
   // The lines after "<<TAG" up to the line that is TAG alone.
@@ -226,27 +236,52 @@ class Reader {
     }
   }
 
-  std::string Compiled(const PayloadCompiler& compiler) {
-    SkipSpace();
-    std::string source, where;
+  // A compiler's source, inline or from a file, and where its lines are.
+  struct Source {
+    std::string text;
+    std::string where;
     int firstLine = 1;
+  };
+
+  Source CompilerSource(const std::string& name) {
+    SkipSpace();
+    Source source;
     if (Peek() == '<') {
-      source = Heredoc();
-      where = input_.sourceName;
-      firstLine = sourceLine_;
+      source.text = Heredoc();
+      source.where = input_.sourceName;
+      source.firstLine = sourceLine_;
     } else if (Word() == "file") {
-      std::string name = Quoted();
-      source = FileBytes(name);
-      where = name;
+      source.where = Quoted();
+      source.text = FileBytes(source.where);
     } else {
-      Fail("expected '<<TAG' or 'file' after '" + compiler.name + "'");
+      Fail("expected '<<TAG' or 'file' after '" + name + "'");
     }
+    return source;
+  }
+
+  template <class Compile>
+  auto CompileSource(const Source& source, Compile compile) {
     try {
-      std::vector<uint8_t> bytes = compiler.compile(source);
-      return std::string(bytes.begin(), bytes.end());
+      return compile(source.text);
     } catch (const CompileError& error) {
-      int line = error.Line() > 0 ? error.Line() + firstLine - 1 : 0;
-      throw BuildError(where + ":" + (line > 0 ? std::to_string(line) + ": " : " ") + error.what());
+      int line = error.Line() > 0 ? error.Line() + source.firstLine - 1 : 0;
+      throw BuildError(source.where + ":" + (line > 0 ? std::to_string(line) + ": " : " ") + error.what());
+    }
+  }
+
+  std::string Compiled(const PayloadCompiler& compiler) {
+    std::vector<uint8_t> bytes = CompileSource(CompilerSource(compiler.name), compiler.compile);
+    return std::string(bytes.begin(), bytes.end());
+  }
+
+  void CompiledGroup(ChunkNode& parent, const GroupCompiler& compiler) {
+    if (!parent.StrayBytes().empty()) Fail("stray bytes come after the last chunk of their level");
+    std::vector<LeafBytes> leaves = CompileSource(CompilerSource(compiler.name), compiler.compile);
+    for (const LeafBytes& leaf : leaves) {
+      if (leaf.bytes.size() > snv::ChunkLengthMask) Fail("payload too large");
+      ChunkNode* child = parent.AddChild(leaf.id);
+      if (!child->SetData(leaf.bytes.data(), static_cast<uint32_t>(leaf.bytes.size())))
+        Fail("payload of " + std::to_string(leaf.bytes.size()) + " bytes is too large for the engine");
     }
   }
 
@@ -284,10 +319,15 @@ class Reader {
       if (AtEnd() || Peek() == '}') return;
       size_t mark = at_;
       int markLine = line_;
-      if (Word() == "stray") {
+      std::string word = Word();
+      if (word == "stray") {
         std::string stray = Hex();
         if (stray.size() > 7) Fail("at most 7 stray bytes");
         parent.SetStrayBytes(stray);
+        continue;
+      }
+      if (const GroupCompiler* compiler = FindGroupCompiler(word)) {
+        CompiledGroup(parent, *compiler);
         continue;
       }
       at_ = mark;
@@ -296,10 +336,56 @@ class Reader {
     }
   }
 
+  // A whole container from the source of a typed form, with the chunks in
+  // braces after it.
+  void ReadChunkForm(ChunkNode& parent, ChunkId id, const ChunkForm& form, int depth) {
+    SkipSpace();
+    std::string source, where, folder;
+    int firstLine = 1;
+    if (Peek() == '<') {
+      source = Heredoc();
+      where = input_.sourceName;
+      firstLine = sourceLine_;
+    } else if (Word() == "file") {
+      std::string name = Quoted();
+      source = FileBytes(name);
+      where = name;
+      folder = std::filesystem::path(name).parent_path().generic_string();
+    } else {
+      Fail("expected '<<TAG' or 'file' after '" + form.name + "'");
+    }
+    ChunkNode extra(snv::BlankChunkId, true);
+    SkipSpace();
+    if (Peek() == '{') {
+      if (depth + 1 >= snv::MaxChunkDepth) Fail("containers nested too deep");
+      Take();
+      ReadItems(extra, depth + 1);
+      Expect('}');
+    }
+    ChunkNode* container = parent.AddChild(id, true);
+    SourceFileReader files = [&](const std::string& name) {
+      return SideFile((std::filesystem::path(folder) / name).generic_string());
+    };
+    try {
+      form.compile(source, files, extra, *container);
+    } catch (const CompileError& error) {
+      int line = error.Line() > 0 ? error.Line() + firstLine - 1 : 0;
+      throw BuildError(where + ":" + (line > 0 ? std::to_string(line) + ": " : " ") + error.what());
+    }
+  }
+
   void ReadChunk(ChunkNode& parent, int depth) {
     ChunkId id = Id();
     if (!parent.StrayBytes().empty()) Fail("stray bytes come after the last chunk of their level");
     SkipSpace();
+    size_t mark = at_;
+    int markLine = line_;
+    if (const ChunkForm* form = FindChunkForm(Word())) {
+      ReadChunkForm(parent, id, *form, depth);
+      return;
+    }
+    at_ = mark;
+    line_ = markLine;
     if (Peek() == '{') {
       if (depth >= snv::MaxChunkDepth) Fail("containers nested too deep");
       Take();

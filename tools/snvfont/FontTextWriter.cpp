@@ -1,7 +1,10 @@
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/fonts/ContainerWriter.h"
 #include "engine/framework/ByteOrder.h"
 #include "engine/fonts/Component.h"
 #include "engine/framework/Uuid.h"
@@ -81,6 +84,38 @@ std::optional<std::string> CompiledForm(const std::string& bytes, ChunkId id, Ch
   }
 }
 
+// The leaves from `first` on that a group compiler covers: ids in the order
+// of its list, each at most once.
+std::vector<LeafBytes> GroupRun(const ChunkNode& node, size_t first, const GroupCompiler& compiler) {
+  std::vector<LeafBytes> run;
+  size_t order = 0;
+  for (size_t i = first; i < node.ChildCount(); ++i) {
+    const ChunkNode* leaf = node.Child(i);
+    if (leaf == nullptr || leaf->IsContainer()) break;
+    const ChunkNode& child = *leaf;
+    while (order < compiler.leaves.size() && compiler.leaves[order] != child.Id()) ++order;
+    if (order == compiler.leaves.size()) break;
+    ++order;
+    const snv::Stream& data = child.Data();
+    const uint8_t* bytes = data.Data();
+    run.push_back({child.Id(), std::vector<uint8_t>(bytes, bytes + (bytes != nullptr ? data.Length() : 0))});
+  }
+  return run;
+}
+
+// The group's source form of the run, when it builds back into the run.
+std::optional<std::string> GroupForm(const GroupCompiler& compiler, const std::vector<LeafBytes>& run) {
+  if (run.empty() || !compiler.decompile || !compiler.compile) return std::nullopt;
+  try {
+    std::optional<std::string> source = compiler.decompile(run);
+    if (!source || compiler.compile(*source) != run) return std::nullopt;
+    std::string tag = HeredocTag(*source);
+    return compiler.name + " <<" + tag + "\n" + *source + "\n" + tag;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 std::string LeafForm(const ChunkNode& leaf, ChunkId parent, int depth) {
   const snv::Stream& data = leaf.Data();
   std::string bytes(reinterpret_cast<const char*>(data.Data()), data.Data() != nullptr ? data.Length() : 0);
@@ -102,15 +137,91 @@ std::string LeafForm(const ChunkNode& leaf, ChunkId parent, int depth) {
   return HexBlock(bytes, depth);
 }
 
-void DumpChildren(const ChunkNode& node, ChunkId nodeId, int depth, std::string& out) {
+// Where the files of typed container forms go; none for a plain dump.
+struct SideFiles {
+  std::string stem;
+  std::map<std::string, int> used;  // form name -> folders so far
+  std::map<std::string, std::string> files;
+};
+
+void DumpChildren(const ChunkNode& node, ChunkId nodeId, int depth, std::string& out, SideFiles* side);
+
+std::vector<uint8_t> ChunkBytes(const ChunkNode& node) {
+  std::vector<uint8_t> bytes;
+  if (!snv::SerializeChunk(node, true, bytes)) bytes.clear();
+  return bytes;
+}
+
+// The container in a typed form whose source, files and chunks build back
+// into the very same bytes.
+// A container that has a typed form but cannot take it says so in a
+// comment above its chunks.
+std::optional<std::string> ChunkFormText(const ChunkNode& node, ChunkId parent, int depth, SideFiles& side,
+                                         std::string& note) {
+  const ChunkForm* form = ChunkFormFor(node.Id(), parent);
+  if (form == nullptr || !form->compile || !form->decompile) return std::nullopt;
+  note = "# not in " + form->name + " form: it would not build back into the same bytes";
+  std::optional<ChunkFormDump> dump;
+  try {
+    dump = form->decompile(node);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (!dump) return std::nullopt;
+  ChunkNode rebuilt(node.Id(), true);
+  SourceFileReader files = [&](const std::string& name) -> std::optional<std::string> {
+    auto found = dump->files.find(name);
+    return found == dump->files.end() ? std::nullopt : std::optional<std::string>(found->second);
+  };
+  try {
+    form->compile(dump->source, files, *dump->extra, rebuilt);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  std::vector<uint8_t> original = ChunkBytes(node);
+  if (original.empty() || ChunkBytes(rebuilt) != original) return std::nullopt;
+  note.clear();
+
+  int number = ++side.used[form->name];
+  std::string folder = side.stem + "." + form->name + (number > 1 ? "-" + std::to_string(number) : "");
+  for (auto& [name, bytes] : dump->files) side.files[folder + "/" + name] = std::move(bytes);
+  std::string sourceName = folder + "/" + form->name + ".txt";
+  side.files[sourceName] = dump->source;
+  std::string text = form->name + " file " + Quote(sourceName);
+  if (dump->extra->ChildCount() > 0) {
+    text += " {\n";
+    DumpChildren(*dump->extra, node.Id(), depth + 1, text, &side);
+    text += Indent(depth) + "}";
+  }
+  return text;
+}
+
+void DumpChildren(const ChunkNode& node, ChunkId nodeId, int depth, std::string& out, SideFiles* side) {
+  const GroupCompiler* group = GroupCompilerFor(nodeId);
   for (size_t i = 0; i < node.ChildCount(); ++i) {
-    const ChunkNode& child = *node.Child(i);
+    if (group != nullptr) {
+      std::vector<LeafBytes> run = GroupRun(node, i, *group);
+      if (std::optional<std::string> form = GroupForm(*group, run)) {
+        out += Indent(depth) + *form + "\n";
+        i += run.size() - 1;
+        continue;
+      }
+    }
+    const ChunkNode* at = node.Child(i);
+    if (at == nullptr) break;
+    const ChunkNode& child = *at;
+    std::optional<std::string> form;
+    std::string note;
+    if (side != nullptr && child.IsContainer()) form = ChunkFormText(child, nodeId, depth, *side, note);
+    if (!note.empty()) out += Indent(depth) + note + "\n";
     out += Indent(depth) + FormatId(child.Id()) + " ";
-    if (child.IsContainer() && child.ChildCount() == 0 && child.StrayBytes().empty()) {
+    if (form) {
+      out += *form + "\n";
+    } else if (child.IsContainer() && child.ChildCount() == 0 && child.StrayBytes().empty()) {
       out += "{ }\n";
     } else if (child.IsContainer()) {
       out += "{\n";
-      DumpChildren(child, child.Id(), depth + 1, out);
+      DumpChildren(child, child.Id(), depth + 1, out, side);
       out += Indent(depth) + "}\n";
     } else {
       out += LeafForm(child, nodeId, depth) + "\n";
@@ -119,9 +230,7 @@ void DumpChildren(const ChunkNode& node, ChunkId nodeId, int depth, std::string&
   if (!node.StrayBytes().empty()) out += Indent(depth) + "stray " + HexBlock(node.StrayBytes(), depth) + "\n";
 }
 
-}  // namespace
-
-std::string DumpFontText(const snv::Container& container) {
+std::string HeaderText(const snv::Container& container) {
   const snv::ContainerHeader& header = container.Header();
   std::string out = "header {\n";
   out += std::string("  magic ") + (header.reversed ? "reversed" : "normal") + "\n";
@@ -129,8 +238,25 @@ std::string DumpFontText(const snv::Container& container) {
   out += "  version " + Quote(header.version) + "\n";
   out += "  time " + Quote(header.time) + "\n";
   out += "}\n";
-  DumpChildren(container.Root(), 0, 0, out);
   return out;
+}
+
+}  // namespace
+
+std::string DumpFontText(const snv::Container& container) {
+  std::string out = HeaderText(container);
+  DumpChildren(container.Root(), 0, 0, out, nullptr);
+  return out;
+}
+
+FontTextDump DumpFontTextWithFiles(const snv::Container& container, const std::string& stem) {
+  SideFiles side;
+  side.stem = stem;
+  FontTextDump dump;
+  dump.text = HeaderText(container);
+  DumpChildren(container.Root(), 0, 0, dump.text, &side);
+  dump.files = std::move(side.files);
+  return dump;
 }
 
 }  // namespace snvfont

@@ -1,0 +1,7 @@
+#include "platform/system/InstallRights.h"
+
+namespace platform {
+
+bool HasInstallRights() { return true; }
+
+}  // namespace platform
