@@ -192,8 +192,10 @@ std::unique_ptr<WAVEFORMATEX, TaskFree> OutputFormat(ISpTTSEngine& engine, GUID&
   return format;
 }
 
-// One Speak with the whole text as one fragment; Ctrl-C and the timer abort
-// it through the site.
+// One Speak with the whole text as one fragment, after the effect tag in a
+// fragment of its own when there is one (its offsets are those of the text,
+// so the events stay the text's); Ctrl-C and the timer abort it through the
+// site.
 HRESULT SpeakText(ISpTTSEngine& engine, const GUID& formatId, const WAVEFORMATEX& format, const Utf16String& text,
                   const SayOptions& options, HostSite& site) {
   SPVTEXTFRAG fragment{};
@@ -205,12 +207,19 @@ HRESULT SpeakText(ISpTTSEngine& engine, const GUID& formatId, const WAVEFORMATEX
   fragment.pTextStart = text.c_str();
   fragment.ulTextLen = static_cast<ULONG>(text.size());
 
+  const Utf16String tag = Utf16FromUtf8("#AFX=" + options.effect + "#");
+  SPVTEXTFRAG effect = fragment;
+  effect.pTextStart = tag.c_str();
+  effect.ulTextLen = static_cast<ULONG>(tag.size());
+  effect.pNext = &fragment;
+  const SPVTEXTFRAG* first = options.effect.empty() ? &fragment : &effect;
+
   interruptedSite = &site;
   auto previousHandler = std::signal(SIGINT, OnInterrupt);
   HRESULT result = S_OK;
   {
     AbortTimer timer(site, options.abortAfterMs);
-    result = engine.Speak(SPF_DEFAULT, formatId, &format, &fragment, &site);
+    result = engine.Speak(SPF_DEFAULT, formatId, &format, first, &site);
   }
   if (!interrupted) std::signal(SIGINT, previousHandler);
   interruptedSite = nullptr;
