@@ -183,6 +183,16 @@ TEST(EffectChain, ANewRateKeepsChangedValuesAtTheirPrintedPrecision) {
   EXPECT_FALSE(manager->Chain()->Effect(1).Enabled());
 }
 
+TEST(EffectChain, APresetBeforeTheFirstFormatKeepsItsTimesAndSwitchesWhenTheFormatArrives) {
+  EffectManager manager;
+  manager.ApplyText("CH=1:$D=12,2,1,0.5,0;DL=1:$T=250,0.5,0;");
+  manager.ApplyText("$CH=0;");
+  manager.SetFormat(16, 22050, 1);
+  EXPECT_EQ(manager.Definition(), "CH=0:$D=12,2,1,0.5,0;DL=1:$T=250,0.5,0;");
+  EXPECT_EQ(EffectAt<DelayEffect>(manager, 1).DelaySamples(), 5512u);
+  EXPECT_EQ(manager.CurrentSettings(), "CH=0;$D=12.0;DL=1;$T=250;");
+}
+
 TEST(EffectChain, ANewFormatKeepsProcessingSwitchedOff) {
   auto manager = Chain("GA=1:-6;", 22050);
   manager->ApplyText("$FX=0;");

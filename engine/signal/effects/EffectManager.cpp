@@ -10,6 +10,20 @@ namespace {
 
 constexpr std::string_view ProcessingSwitch = "$FX=";
 
+// The "KEY=1;" and "KEY=0;" of settings, without the labelled values.
+std::string SwitchesOf(std::string_view settings) {
+  std::string switches;
+  size_t start = 0;
+  while (start < settings.size()) {
+    size_t end = settings.find(';', start);
+    if (end == std::string_view::npos) end = settings.size();
+    std::string_view token = settings.substr(start, end + 1 - start);
+    if (!token.empty() && token[0] != fx::SettingsMark) switches += token;
+    start = end + 1;
+  }
+  return switches;
+}
+
 }  // namespace
 
 void EffectManager::ApplyText(std::string_view text) {
@@ -44,8 +58,12 @@ void EffectManager::SetFormat(uint32_t bits, uint32_t rate, uint32_t channels) {
   }
   // The same format again keeps the chain, its history and its values.
   if (format == format_) return;
+  std::string settings = CurrentSettings();
+  // A chain without a rate it could work at (before the first format) holds
+  // its times as 0 samples: its values come from the definition as given.
+  if (!format_.Supported()) settings = SwitchesOf(settings);
   format_ = format;
-  std::string merged = fx::MergeSettings(definition_, CurrentSettings());
+  std::string merged = fx::MergeSettings(definition_, settings);
   bool processing = processing_;
   DestroyChain();
   ApplyText(merged);
