@@ -8,16 +8,18 @@
 #   make test-windows  both DLLs registered and driven through COM under Wine,
 #                   and the installer installed and uninstalled there
 #   make installer  build/installer/SonvelSetup.exe: SnvSetup with the 32-bit
-#                   engine and the demo voice
+#                   engine, FontManager and the demo voice
 
 SHELL := /bin/bash
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-# Debian packages the build and the tests need.
+# Debian packages the build and the tests need (the font manager's dialog is
+# GTK 3 and is tested on a private Xvfb display).
 PACKAGES := cmake ninja-build g++ make pkg-config git \
             libgtest-dev libgmock-dev libbenchmark-dev libbz2-dev \
             libasound2-dev clang libclang-rt-14-dev \
-            libespeak-ng-dev wngerman
+            libespeak-ng-dev wngerman \
+            libgtk-3-dev libx11-dev libxtst-dev xvfb
 
 # The Windows cross compilers, and Wine (32- and 64-bit) to run what they build.
 WINDOWS_PACKAGES := g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools \
@@ -68,14 +70,18 @@ FUZZ_TARGETS := fuzz_container fuzz_font_scanner fuzz_font_text fuzz_registry_fi
                 fuzz_parser_data fuzz_parser_words \
                 fuzz_duration_model fuzz_tone_model fuzz_tone_program \
                 fuzz_intonation fuzz_phonfx fuzz_setup_archive fuzz_setup_script \
-                fuzz_unit_pool fuzz_pcm_pool fuzz_effect_text
+                fuzz_unit_pool fuzz_pcm_pool fuzz_segment_render fuzz_pitch_contour fuzz_effect_text
 
-# Seeds are the text fixtures built into fonts; each target keeps its own
-# corpus between runs.
-# Only the fuzz targets and the font tool are built there: the shared
+# Rule sources and font texts whose rule texts seed the rule-text targets.
+RULE_SEED_SOURCES := $(wildcard voices/*/*.rules tests/fixtures/*.rules) tests/fixtures/rule-sets.txt \
+                     tests/text/PreParserFont.txt
+
+# Seeds are the text fixtures built into fonts and the rule texts of the
+# voice and the fixtures; each target keeps its own corpus between runs.
+# Only the fuzz targets and the font tools are built there: the shared
 # engine library does not link against the fuzzer's runtime.
 fuzz: deps build/fuzz/build.ninja
-	cmake --build --preset fuzz -j $(JOBS) --target $(FUZZ_TARGETS) snvfont snvsetup-pack
+	cmake --build --preset fuzz -j $(JOBS) --target $(FUZZ_TARGETS) snvfont snvsetup-pack fuzz_rule_seeds
 	@for t in $(FUZZ_TARGETS); do mkdir -p $(FUZZ_CORPUS)/$$t; done
 	@for f in tests/fixtures/*.txt; do \
 	  for t in fuzz_container fuzz_font_scanner fuzz_duration_model fuzz_tone_model fuzz_intonation fuzz_unit_pool fuzz_pcm_pool; do \
@@ -84,6 +90,9 @@ fuzz: deps build/fuzz/build.ninja
 	  cp $$f $(FUZZ_CORPUS)/fuzz_font_text/seed-$$(basename $$f); \
 	done
 	@cp tests/fixtures/*.reg $(FUZZ_CORPUS)/fuzz_registry_file/
+	@for t in fuzz_rule_engine fuzz_preparser; do \
+	  ./build/fuzz/fuzz/fuzz_rule_seeds $(FUZZ_CORPUS)/$$t $(RULE_SEED_SOURCES) >/dev/null || exit 1; \
+	done
 	@cp fuzz/seeds/parser-data-* $(FUZZ_CORPUS)/fuzz_parser_data/
 	@cp fuzz/seeds/parser-words* $(FUZZ_CORPUS)/fuzz_parser_words/
 	@# entry L+H* 0: move r0,#5; end
@@ -106,6 +115,7 @@ fuzz: deps build/fuzz/build.ninja
 	  cp setup/installer/Setup.inf tests/fixtures/registry.reg $(FUZZ_CORPUS)/setup-payload/ && \
 	  ./build/fuzz/setup/linux/snvsetup-pack tests/fixtures/rule-sets.txt $(FUZZ_CORPUS)/setup-payload \
 	    $(FUZZ_CORPUS)/fuzz_setup_archive/seed-installer.bin
+	@fuzz/render-seeds.sh $(FUZZ_CORPUS)/fuzz_segment_render $(FUZZ_CORPUS)/fuzz_pitch_contour
 	@for t in $(FUZZ_TARGETS); do \
 	  echo "== $$t ($(FUZZ_SECONDS) s)"; \
 	  ./build/fuzz/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -artifact_prefix=build/fuzz/ \
@@ -118,15 +128,16 @@ bench: build
 DEMO_TEXT := Guten Tag, wie geht es Ihnen? Heute ist der 18. Dezember.
 
 # Speaks with the demo voice (built into build/release/voices) into demo.wav
-# and shows the events and what the tokenizer made of the text. Until the
-# synthesis modules exist the audio is silent.
+# and shows the events and, one line per unit, what the tokenizer made of the
+# text; `make demo DEMO_VIEW=` shows the whole trace of every module instead.
+# Until the synthesis modules exist the audio is silent.
+DEMO_VIEW ?= --brief --only PreParserBase
 demo: build
 	./build/release/tools/sonvel/sonvel say "$(DEMO_TEXT)" -o demo.wav --events demo-events.jsonl
 	@echo 'Events of the speak request:'
 	@cat demo-events.jsonl
-	@echo 'The units that leave PreParserBase:'
-	@./build/release/tools/chaintrace/chaintrace --fonts build/release/voices "$(DEMO_TEXT)" | \
-	  sed -n '/^EnginePreParserBase/,/^}/p'
+	@echo 'The units the modules send (chaintrace $(DEMO_VIEW); the whole trace: make demo DEMO_VIEW=):'
+	@./build/release/tools/chaintrace/chaintrace $(DEMO_VIEW) --fonts build/release/voices "$(DEMO_TEXT)"
 
 deps-windows: deps
 	@$(MAKE) --no-print-directory deps PACKAGES="$(WINDOWS_PACKAGES)"
@@ -155,6 +166,7 @@ installer: build windows
 	rm -rf $(INSTALLER_FOLDER)
 	mkdir -p $(INSTALLER_FOLDER)/payload
 	cp setup/installer/Setup.inf build/windows-x86/engine/sapi/SonvelSAPI.dll \
+	  build/windows-x86/fontmanager/win32/FontManager.exe \
 	  build/release/voices/sonvel-demo.snv $(INSTALLER_FOLDER)/payload/
 	./build/release/setup/linux/snvsetup-pack build/windows-x86/setup/windows/SnvSetup.exe \
 	  $(INSTALLER_FOLDER)/payload $(INSTALLER_FOLDER)/SonvelSetup.exe

@@ -20,7 +20,9 @@ constexpr rec::Format PreferredFormats[] = {
 
 MainBase::MainBase() : Base(nullptr) { TraceFromEnvironment(); }
 
-MainBase::~MainBase() = default;
+// What the engine traced reaches its file when the engine goes, so that the
+// program that made it can take the file at once.
+MainBase::~MainBase() { TraceFlush(); }
 
 const char* MainBase::GetName() const { return "MainBase"; }
 

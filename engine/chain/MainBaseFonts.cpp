@@ -1,5 +1,6 @@
 // MainBase's part in speech fonts: scanning the font files into the
 // catalogue, loading a file into the chain, and selecting voices.
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -61,6 +62,10 @@ int MainBase::ScanFontFile(const std::string& path) {
     if (ScanFontPath(path, record)) {
       Trace(TraceFonts, TraceLevelDecisions, "", "font %s: %zu components\n", path.c_str(), record.entries.size());
       fonts_.AddFile(std::move(record));
+    } else if (std::find(fonts_.SkippedFiles().begin(), fonts_.SkippedFiles().end(), path) ==
+               fonts_.SkippedFiles().end()) {
+      Trace(TraceFonts, TraceLevelUnits, "", "font %s skipped: damaged or holds no component\n", path.c_str());
+      fonts_.AddSkippedFile(path);
     }
   }
   return RefreshStates();

@@ -23,6 +23,10 @@ class FontCatalogue {
   void AddFile(FontFileRecord record);
 
   const std::vector<FontFileRecord>& Files() const { return files_; }
+  // Font files that were scanned and skipped: damaged, or holding no
+  // component.
+  void AddSkippedFile(const std::string& path) { skipped_.push_back(path); }
+  const std::vector<std::string>& SkippedFiles() const { return skipped_; }
   const std::vector<CatalogueEntry>& Entries() const { return entries_; }
   std::vector<CatalogueEntry>& Entries() { return entries_; }
 
@@ -47,6 +51,7 @@ class FontCatalogue {
 
  private:
   std::vector<FontFileRecord> files_;
+  std::vector<std::string> skipped_;
   std::vector<CatalogueEntry> entries_;
   struct Loading {
     std::string path;

@@ -18,9 +18,10 @@ Base::~Base() {
 const char* Base::GetName() const { return "Base"; }
 
 void Base::Dump(const uint8_t* units, uint32_t length) {
-  if (!TraceOn()) return;
   constexpr uint32_t cat = TraceUnits;
   constexpr int lvl = TraceLevelUnits;
+  // Records are formatted only for a trace that keeps them.
+  if (!TraceWanted(cat, lvl)) return;
   Trace(cat, lvl, nullptr, "\nEngine%s\n{\n", GetName());
   DumpState();
   unsigned number = 0;

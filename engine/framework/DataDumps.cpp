@@ -50,6 +50,7 @@ void DumpTextData(const uint8_t* data, uint32_t length) { DumpTextReferences(dat
 // A word the parser could not analyse travels on with its text reference:
 // it is shown as the text, never as phonemes.
 void DumpPhonemeData(const uint8_t* data, uint32_t length, int level) {
+  if (!TraceWanted(TraceUnits, level)) return;
   if (!HoldsPhonemeItems(length) && IsTextReference(length)) {
     DumpTextReferences(data, length, level);
     return;

@@ -1,5 +1,6 @@
 #include "engine/framework/Heap.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -222,7 +223,22 @@ void Heap::FreeLocked(Block block) {
     offset = h.prev;
     AbsorbNext(base, scanStart, offset);
   }
-  heap_poison::Poison(PayloadOf(base, offset), LoadHeader(base, offset).Size());
+  Header merged = LoadHeader(base, offset);
+  if (block.arena->size > ArenaSize && merged.prev == NoBlock && merged.next == NoBlock) {
+    ReleaseArena(block.arena);
+    return;
+  }
+  heap_poison::Poison(PayloadOf(base, offset), merged.Size());
+}
+
+// An arena made for one large block goes back to the system once nothing in
+// it is in use: a block that grows step by step beyond the arena size would
+// otherwise leave every earlier size of itself behind.
+void Heap::ReleaseArena(Arena* arena) {
+  arenas_.erase(std::find(arenas_.begin(), arenas_.end(), arena));
+  heap_poison::Unpoison(arena->base, arena->size);
+  std::free(arena->base);
+  delete arena;
 }
 
 void* Heap::ReallocateLocked(Block block, size_t n) {

@@ -9,8 +9,10 @@
 // a 12-byte header in front of every payload (previous block, next block,
 // in-use bit and payload size). Allocation is first fit from the most recent
 // arena, splitting what is left over; freeing merges with free neighbours so
-// that no two free blocks are ever adjacent. Arenas are kept until the heap
-// is destroyed (the engine's own heap lives as long as the process).
+// that no two free blocks are ever adjacent. The 1 MiB arenas are kept until
+// the heap is destroyed (the engine's own heap lives as long as the process);
+// an arena made for one larger request goes back to the system as soon as
+// nothing in it is in use.
 //
 // Headers store offsets inside the arena rather than addresses, so a block
 // costs 12 bytes on every platform.
@@ -71,6 +73,7 @@ class Heap {
   bool TakeFirstFit(Arena& arena, uint32_t need, size_t requested, void*& result);
   void* AllocateLocked(size_t n);
   void FreeLocked(Block block);
+  void ReleaseArena(Arena* arena);
   void* ReallocateLocked(Block block, size_t n);
 
   mutable std::mutex lock_;

@@ -293,7 +293,7 @@ bool ReadMouth(const Record& r, Mouth& value) {
   return in.Ok();
 }
 
-bool ReadSpeaker(const Record& r, Speaker& value) {
+bool ReadSysSpeaker(const Record& r, Speaker& value) {
   PayloadReader in = ReaderOf(r);
   value.id = in.U16();
   in.U16();
@@ -350,7 +350,7 @@ std::string VMLine(const Record& r, bool valueAsLow16) {
 
 std::string SpeakerLine(const Record& r) {
   Speaker s;
-  ReadSpeaker(r, s);
+  ReadSysSpeaker(r, s);
   const uint8_t* g = s.guid.bytes;
   return Formatted(
       "SysSpeaker (ID %d, GUID{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}, LanguageID %04X, "

@@ -175,7 +175,7 @@ bool ReadBookMark(const Record& r, BookMark& value);
 bool ReadAudioFormat(const Record& r, Format& value);
 bool ReadViseme(const Record& r, Viseme& value);
 bool ReadMouth(const Record& r, Mouth& value);
-bool ReadSpeaker(const Record& r, Speaker& value);
+bool ReadSysSpeaker(const Record& r, Speaker& value);
 bool ReadUserSampa(const Record& r, Sampa& value);
 bool ReadDefineIP(const Record& r, DefineIP& value);
 bool ReadDefineAP(const Record& r, DefineAP& value);

@@ -23,6 +23,17 @@ int Stream::Grow(uint32_t newCapacity) {
   return 1;
 }
 
+// At least the growth value (or the write) more, and at least half the
+// capacity more, so that a stream written in small pieces is copied a
+// logarithmic number of times; never more than the heap's largest block
+// unless the write itself needs it.
+uint64_t Stream::GrownCapacity(uint32_t n) const {
+  uint64_t needed = uint64_t{capacity_} + (n > growth_ ? n : growth_);
+  uint64_t geometric = uint64_t{capacity_} + capacity_ / 2;
+  if (geometric <= needed) return needed;
+  return geometric < Heap::MaxPayload ? geometric : (needed > Heap::MaxPayload ? needed : Heap::MaxPayload);
+}
+
 int Stream::Reserve(uint32_t capacity) {
   if (capacity <= capacity_) return 1;
   return Grow(capacity);
@@ -32,7 +43,7 @@ int Stream::Write(const void* bytes, uint32_t n) {
   if (n == 0) return 0;
   if (uint64_t{position_} + n > capacity_) {
     if (growth_ == 0) return 0;
-    uint64_t grown = uint64_t{capacity_} + (n > growth_ ? n : growth_);
+    uint64_t grown = GrownCapacity(n);
     if (grown > UINT32_MAX || !Grow(static_cast<uint32_t>(grown))) return 0;
   }
   std::memcpy(storage_ + position_, bytes, n);

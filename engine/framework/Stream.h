@@ -18,7 +18,8 @@ class Stream {
   Stream& operator=(const Stream&) = delete;
 
   // Copies n bytes to the position, growing the block by at least the growth
-  // value when they do not fit. Returns 0, leaving the stream unchanged, when
+  // value (and by half its capacity, so that growth is geometric) when they
+  // do not fit. Returns 0, leaving the stream unchanged, when
   // it cannot grow; a write of 0 bytes also returns 0.
   int Write(const void* bytes, uint32_t n);
   int WritePacked(uint32_t value);
@@ -49,6 +50,7 @@ class Stream {
 
  private:
   int Grow(uint32_t newCapacity);
+  uint64_t GrownCapacity(uint32_t n) const;
 
   uint8_t* storage_ = nullptr;
   uint32_t capacity_ = 0;

@@ -23,6 +23,8 @@ struct TraceState {
   std::atomic<bool> on{false};
   Stream* stream = nullptr;  // none while tracing is off
   std::FILE* file = nullptr;
+  bool ownsFile = false;     // opened here, closed at the stop
+  bool writeFailed = false;  // a write to the file failed since the start
   uint32_t mask = TraceAll;
   int level = 0;
   std::atomic<int> debugLevel{0};
@@ -36,8 +38,9 @@ TraceState& State() {
 // Moves the collected text to the file, when there is one.
 void FlushLocked(TraceState& s) {
   if (s.file == nullptr || s.stream == nullptr || s.stream->Length() == 0) return;
-  std::fwrite(s.stream->Data(), 1, s.stream->Length(), s.file);
-  std::fflush(s.file);
+  size_t length = s.stream->Length();
+  if (std::fwrite(s.stream->Data(), 1, length, s.file) != length) s.writeFailed = true;
+  if (std::fflush(s.file) != 0) s.writeFailed = true;
   s.stream->Rewind();
 }
 
@@ -49,19 +52,25 @@ bool Wanted(TraceState& s, uint32_t categories, int level) {
   return s.stream != nullptr && (categories & s.mask) != 0 && level <= s.level;
 }
 
-void StopLocked(TraceState& s) {
+// True when everything traced reached the file (or memory).
+bool StopLocked(TraceState& s) {
   FlushLocked(s);
-  if (s.file != nullptr) std::fclose(s.file);
+  bool written = !s.writeFailed;
+  if (s.file != nullptr && s.ownsFile && std::fclose(s.file) != 0) written = false;
   s.file = nullptr;
+  s.ownsFile = false;
+  s.writeFailed = false;
   delete s.stream;
   s.stream = nullptr;
   s.on = false;
+  return written;
 }
 
-void StartLocked(TraceState& s, std::FILE* file, int level, uint32_t mask) {
+void StartLocked(TraceState& s, std::FILE* file, bool ownsFile, int level, uint32_t mask) {
   StopLocked(s);
   s.stream = new Stream(0, 4096);
   s.file = file;
+  s.ownsFile = ownsFile;
   s.level = level;
   s.mask = mask;
   s.on = true;
@@ -77,6 +86,13 @@ void RegisterExitFlush() {
 }  // namespace
 
 bool TraceOn() { return State().on.load(std::memory_order_relaxed); }
+
+bool TraceWanted(uint32_t categories, int level) {
+  if (!TraceOn()) return false;
+  TraceState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return Wanted(s, categories, level);
+}
 
 void Trace(uint32_t categories, int level, const char* prefix, const char* format, ...) {
   if (!TraceOn()) return;
@@ -147,22 +163,31 @@ bool TraceStart(const std::string& path, int level, uint32_t mask) {
   TraceState& s = State();
   {
     std::lock_guard<std::mutex> guard(s.lock);
-    StartLocked(s, file, level, mask);
+    StartLocked(s, file, true, level, mask);
   }
   RegisterExitFlush();
   return true;
 }
 
+void TraceStartInto(std::FILE* file, int level, uint32_t mask) {
+  TraceState& s = State();
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    StartLocked(s, file, false, level, mask);
+  }
+  RegisterExitFlush();
+}
+
 void TraceStartInMemory(int level, uint32_t mask) {
   TraceState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
-  StartLocked(s, nullptr, level, mask);
+  StartLocked(s, nullptr, false, level, mask);
 }
 
-void TraceStop() {
+bool TraceStop() {
   TraceState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
-  StopLocked(s);
+  return StopLocked(s);
 }
 
 void TraceFlush() {
@@ -183,13 +208,15 @@ std::string TraceTake() {
 void TraceFromEnvironment() {
   static std::once_flag once;
   std::call_once(once, [] {
+    // A program that traces already (a tool) keeps its own trace.
     const char* path = std::getenv("SONVEL_TRACE");
-    if (path == nullptr || *path == '\0') return;
+    if (path == nullptr || *path == '\0' || TraceOn()) return;
     const char* levelText = std::getenv("SONVEL_TRACE_LEVEL");
     const char* maskText = std::getenv("SONVEL_TRACE_MASK");
     int level = levelText != nullptr ? std::atoi(levelText) : TraceLevelFull;
     uint32_t mask = maskText != nullptr ? static_cast<uint32_t>(std::strtoul(maskText, nullptr, 16)) : TraceAll;
-    TraceStart(path, level, mask);
+    // An engine has no one to tell but the debugger output.
+    if (!TraceStart(path, level, mask)) DebugOut(0, "SONVEL_TRACE: %s cannot be written; the engine traces nothing\n", path);
   });
 }
 

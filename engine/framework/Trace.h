@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "platform/debug/PrintfFormat.h"
@@ -27,6 +28,9 @@ inline constexpr int TraceLevelInternals = 3;
 inline constexpr int TraceLevelFull = 9;
 
 bool TraceOn();
+// Whether a trace line of these categories at this level would be kept:
+// callers test it before they format what they would trace.
+bool TraceWanted(uint32_t categories, int level);
 
 void Trace(uint32_t categories, int level, const char* prefix, const char* format, ...)
     SONVEL_PRINTF_FORMAT(4, 5);
@@ -35,15 +39,21 @@ void DebugOut(int level, const char* format, ...) SONVEL_PRINTF_FORMAT(2, 3);
 
 // Starts tracing into a file (replacing it); false when it cannot be opened.
 bool TraceStart(const std::string& path, int level, uint32_t mask = TraceAll);
+// Starts tracing into a file the caller has opened and keeps open (standard
+// output, a temporary file); the trace never closes it.
+void TraceStartInto(std::FILE* file, int level, uint32_t mask = TraceAll);
 // Starts tracing into memory; TraceTake returns what was collected.
 void TraceStartInMemory(int level, uint32_t mask = TraceAll);
-// Writes what is pending and stops tracing.
-void TraceStop();
+// Writes what is pending and stops tracing; false when a write to the file
+// failed since the start.
+bool TraceStop();
 // Writes what is pending to the trace file.
 void TraceFlush();
 // The text collected in memory since the last call, emptied.
 std::string TraceTake();
-// Reads SONVEL_TRACE, SONVEL_TRACE_LEVEL and SONVEL_TRACE_MASK once per process.
+// Reads SONVEL_TRACE, SONVEL_TRACE_LEVEL and SONVEL_TRACE_MASK once per
+// process, unless tracing is on already; a file that cannot be written is
+// told on the debugger output.
 void TraceFromEnvironment();
 void SetDebugOutLevel(int level);
 

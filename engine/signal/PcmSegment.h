@@ -6,6 +6,7 @@
 #include "engine/framework/Stream.h"
 #include "engine/prosody/MSegSegment.h"
 #include "engine/signal/PcmCodecs.h"
+#include "engine/signal/PcmPeriod.h"
 
 // A recorded segment: a unit with its samples, its playable range, its
 // pitch marks and the hints that rendering follows. Its samples lie in the
@@ -73,6 +74,11 @@ class CpcmMSegSegment : public CMSegSegment {
   // owns the converted playable range; positions are rescaled and snapped
   // to upward zero crossings. A failure leaves the segment as it was.
   int Convert(uint16_t rate, uint16_t format) override;
+  // Renders the playable range at the pitch range, volume range and target
+  // duration set on the segment, converted beforehand to the output format
+  // (PcmSegmentRender.cpp): the periods are built on the first render and
+  // kept, the remainder is left for DurationRemainder.
+  int Render(SegmentSink& sink, void* sinkContext) override;
   // (end - start) x 1000 / rate; 0 without a rate.
   uint16_t NaturalDuration() const override;
   int Store(ChunkNode& chunk) override;
@@ -112,6 +118,7 @@ class CpcmMSegSegment : public CMSegSegment {
   // sampleCount and every mark still lies inside.
   int SetPlayableRange(uint16_t start, uint16_t end);
   const std::vector<uint16_t>& Marks() const { return marks_; }
+  const std::vector<PcmPeriod>& Periods() const { return periods_; }
   // StatusOutOfRange unless ascending and inside the playable range.
   int SetMarks(const std::vector<uint16_t>& marks);
 
@@ -136,6 +143,7 @@ class CpcmMSegSegment : public CMSegSegment {
   uint16_t sampleCount_ = 0;
   PcmSegmentHints hints_;
   std::vector<uint16_t> marks_;
+  std::vector<PcmPeriod> periods_;  // built by the first render
 };
 
 }  // namespace snv

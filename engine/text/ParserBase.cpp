@@ -100,7 +100,7 @@ int ParserBase::AnalyseWord(const char* text, int length, uint32_t* scoreWord, i
 
 const ParserForm* ParserBase::Tables() const {
   const ParserComponent* current = components_.Current();
-  return current != nullptr && current->data.HasCharacterTables() ? &current->data.Form() : nullptr;
+  return current != nullptr ? &current->data.Form() : nullptr;
 }
 
 namespace {

@@ -39,7 +39,9 @@ class ParserData {
   // Why it cannot ("" while it can or it is not decided yet).
   const char* Fault() const { return fault_; }
 
-  // Whether FORM was read: only then do its character tables answer.
+  // Whether FORM was read. A current component answers the character
+  // operations from its tables either way: after a failed FORM they are the
+  // reset ones (identity map, every class 0).
   bool HasCharacterTables() const { return formRead_; }
   const ParserForm& Form() const { return form_; }
   const LexiconView& Lexicon() const { return lexicon_; }

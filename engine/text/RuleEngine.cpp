@@ -77,14 +77,14 @@ const char* SkipLiteral(const char* p) {
 
 // The end of a count or value part: at its ")" or at the ";"
 // that starts a value part.
-const char* SkipSpec(const char* p) {
+const char* SkipCount(const char* p) {
   while (*p != '\0' && *p != ')' && *p != ';') ++p;
   return p;
 }
 
 // Whether n satisfies one of the "|"-separated alternatives starting at p.
 // An empty list holds for every n.
-bool SpecHolds(const char* p, int64_t n) {
+bool CountHolds(const char* p, int64_t n) {
   bool any = false;
   while (true) {
     while (IsPatternBlank(*p)) ++p;
@@ -120,7 +120,7 @@ const char* ParseCountPart(const char* p, bool allowValue, CountPart& part) {
   if (*p != '(') return p;
   part.present = true;
   part.count = p + 1;
-  const char* q = SkipSpec(p + 1);
+  const char* q = SkipCount(p + 1);
   if (*q == ';') {
     if (allowValue) part.value = q + 1;
     q = q + 1;
@@ -496,13 +496,13 @@ class PatternMatcher {
     if (!part.present) return MatchRule(*rule, c) > 0 ? Step::Next : Step::Fail;
     int64_t count = 0;
     while (c.subject[c.pos] != '\0' && MatchRule(*rule, c) > 0) ++count;
-    if (count == 0 || !SpecHolds(part.count, count)) return Step::Fail;
+    if (count == 0 || !CountHolds(part.count, count)) return Step::Fail;
     if (part.value != nullptr) {
       std::string consumed(c.subject + start, c.pos - start);
       int64_t value = 0;
       bool digits = false;
       ParseNumber(consumed.c_str(), value, digits);
-      if (!digits || !SpecHolds(part.value, value)) return Step::Fail;
+      if (!digits || !CountHolds(part.value, value)) return Step::Fail;
     }
     return Step::Next;
   }
@@ -514,7 +514,7 @@ class PatternMatcher {
     if (!part.present) return Consuming(at + 1, c) ? Step::Next : Step::Fail;
     int64_t count = 0;
     while (Consuming(at + 1, c)) ++count;
-    return count > 0 && SpecHolds(part.count, count) ? Step::Next : Step::Fail;
+    return count > 0 && CountHolds(part.count, count) ? Step::Next : Step::Fail;
   }
 
   bool ChooseAlternative(const char* at, Cursor& c) {
@@ -535,7 +535,7 @@ class PatternMatcher {
     if (!part.present) return ChooseAlternative(at, c) ? Step::Next : Step::Fail;
     int64_t count = 0;
     while (ChooseAlternative(at, c)) ++count;
-    return count > 0 && SpecHolds(part.count, count) ? Step::Next : Step::Fail;
+    return count > 0 && CountHolds(part.count, count) ? Step::Next : Step::Fail;
   }
 
   void Option(const char* at, Cursor& c) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,14 @@ struct FlagCase {
   VoiceAge age;
 };
 
+std::string FlagText(uint32_t flags) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08X", flags);
+  return text;
+}
+
+void PrintTo(const FlagCase& c, std::ostream* out) { *out << "FLAG " << FlagText(c.flags); }
+
 class FlagWords : public ::testing::TestWithParam<FlagCase> {};
 
 TEST_P(FlagWords, LaterRowsOfTheTableWin) {
@@ -34,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FlagWords,
                                            FlagCase{0x001D0000, VoiceGender::Male, VoiceAge::Adult},
                                            FlagCase{0x000C0000, VoiceGender::Unknown, VoiceAge::Teen},
                                            FlagCase{0x00040001, VoiceGender::Unknown, VoiceAge::Child},
-                                           FlagCase{0xFFC0FFFF, VoiceGender::Unknown, VoiceAge::Unknown}));
+                                           FlagCase{0xFFC0FFFF, VoiceGender::Unknown, VoiceAge::Unknown}),
+                         [](const ::testing::TestParamInfo<FlagCase>& param) { return "flag_" + FlagText(param.param.flags); });
 
 VoiceReading ReadVoice(const Bytes& file, int expected) {
   VoiceReading reading;
@@ -105,6 +115,15 @@ struct NewerCase {
   bool aNewer;
 };
 
+std::string TimeText(const CreationTime& t) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%04u%02u%02u_%02u%02u", unsigned{t.year}, unsigned{t.month}, unsigned{t.day},
+                unsigned{t.hour}, unsigned{t.minute});
+  return text;
+}
+
+void PrintTo(const NewerCase& c, std::ostream* out) { *out << TimeText(c.a) << " after " << TimeText(c.b); }
+
 class SetupNewer : public ::testing::TestWithParam<NewerCase> {};
 
 TEST_P(SetupNewer, ComparesYearMonthDayHourMinute) {
@@ -119,7 +138,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetupNewer,
                                            NewerCase{{2026, 2, 1, 0, 0}, {2026, 1, 31, 0, 0}, true},
                                            NewerCase{{2026, 1, 1, 10, 0}, {2026, 1, 1, 9, 59}, true},
                                            NewerCase{{2026, 1, 1, 10, 1}, {2026, 1, 1, 10, 1}, false},
-                                           NewerCase{{2026, 1, 1, 10, 0}, {2026, 1, 1, 10, 1}, false}));
+                                           NewerCase{{2026, 1, 1, 10, 0}, {2026, 1, 1, 10, 1}, false}),
+                         [](const ::testing::TestParamInfo<NewerCase>& param) {
+                           return TimeText(param.param.a) + "_after_" + TimeText(param.param.b);
+                         });
 
 TEST(SetupReadingTest, SameIdentityIsTheSameVoice) {
   SetupReading a, b, none;

@@ -11,7 +11,7 @@
 #include "tests/fonts/FontFiles.h"
 #include "tests/fonts/RawBytes.h"
 #include "tools/snvfont/FontText.h"
-#include "tools/snvfont/OutputFile.h"
+#include "tools/common/InputFile.h"
 #include "tools/snvfont/PayloadCompiler.h"
 
 namespace snv {
@@ -128,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"unclosed text", Head + "NAME \"abc\nVERS \"0100\"\n", "font.txt:6: text not closed"},
         ErrorCase{"bad escape", Head + "NAME \"\\q\"\n", "font.txt:6: unknown escape \\q"},
         ErrorCase{"unknown form", Head + "DATA bogus 12\n", "font.txt:6: unknown payload form 'bogus'"},
-        ErrorCase{"missing file", Head + "DATA file \"no-such-file.bin\"\n", "font.txt:6: cannot read"},
+        ErrorCase{"missing file", Head + "DATA file \"no-such-file.bin\"\n",
+                  "font.txt:6: ./no-such-file.bin: cannot be opened: no such file"},
         ErrorCase{"too many stray bytes", Head + "stray [ 00 00 00 00 00 00 00 00 ]\n", "font.txt:6: at most 7 stray"},
         ErrorCase{"chunk after stray bytes", Head + "stray [ 00 ]\nDATA [ ]\n", "font.txt:7: stray bytes come after"}));
 
@@ -148,17 +149,6 @@ TEST_F(SnvfontFiles, LeavesComeFromFilesNextToTheText) {
   Bytes built = Build(Head + "PHFX {\n DATA file \"raw.bin\"\n DATA textfile \"rules.txt\"\n}\n", directory_.string());
   Bytes expected = FileHeader() + Box("PHFX", Leaf("DATA", Bytes{0, 1, 2, 0xFF}) + Leaf("DATA", Text("a -> b\n") + Bytes{0}));
   EXPECT_EQ(built, expected);
-}
-
-TEST_F(SnvfontFiles, AFailedWriteLeavesNoFile) {
-  std::string target = PathOf("missing-folder/out.snv");
-  EXPECT_THROW(snvfont::WriteOutputFile(target, "bytes"), std::runtime_error);
-  EXPECT_FALSE(std::filesystem::exists(target));
-  std::string good = PathOf("out.snv");
-  snvfont::WriteOutputFile(good, "bytes");
-  EXPECT_EQ(snvfont::ReadWholeFile(good), std::optional<std::string>("bytes"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory_), std::filesystem::directory_iterator()), 1)
-      << "no temporary file is left behind";
 }
 
 // A toy typed payload: decimal byte values separated by spaces, one line.
@@ -219,9 +209,7 @@ TEST(SnvfontCompilers, CompileErrorsNameTheLineInTheText) {
 }
 
 TEST_F(SnvfontFiles, TheTwoVoiceFixtureSpeaksWithEachVoicesOwnComponents) {
-  std::optional<std::string> text = snvfont::ReadWholeFile(SONVEL_FIXTURES "/two-voices.txt");
-  ASSERT_TRUE(text.has_value());
-  Bytes font = Build(*text, SONVEL_FIXTURES);
+  Bytes font = Build(tools::ReadInputFile(SONVEL_FIXTURES "/two-voices.txt"), SONVEL_FIXTURES);
   MainBase engine;
   engine.ScanFontFile(WriteBytes("two-voices.snv", font));
   EXPECT_EQ(engine.EntryCount(), 5u);

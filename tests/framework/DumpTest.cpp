@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <regex>
 #include <string>
@@ -83,6 +88,44 @@ TEST_F(TraceCapture, UnitStreamDumpHasItsShapeInEveryModuleInChainOrder) {
   EXPECT_EQ(dumped, expected);
 }
 
+// A module whose dump parts count how often they are asked.
+class CountingModule : public Base {
+ public:
+  CountingModule() : Base(nullptr) {}
+  void DumpState() override { ++asked; }
+  void DumpData(const uint8_t*, uint32_t) override { ++asked; }
+  int Process(const uint8_t*, uint32_t) override { return 1; }
+  int asked = 0;
+};
+
+// A trace at a level or mask that drops the units formats none of them.
+TEST(TraceLevels, UnitsATraceDropsAreNeverFormatted) {
+  UnitWriter w;
+  Stream units;
+  rec::AddOffsetLength(w, rec::MsgWord, 0, 5);
+  w.AppendData("Hallo", 5);
+  w.FlushUnit(units);
+  struct Case {
+    const char* what;
+    int level;
+    uint32_t mask;
+    int asked;
+  };
+  const Case cases[] = {
+      {"level 0", 0, TraceAll, 0},
+      {"fonts only", TraceLevelFull, TraceFonts, 0},
+      {"units kept", TraceLevelUnits, TraceUnits, 2},
+  };
+  for (const Case& c : cases) {
+    TraceStartInMemory(c.level, c.mask);
+    CountingModule module;
+    module.Dump(units.Data(), units.Length());
+    EXPECT_EQ(module.asked, c.asked) << c.what;
+    EXPECT_EQ(TraceTake().empty(), c.asked == 0) << c.what;
+    TraceStop();
+  }
+}
+
 TEST_F(TraceCapture, NothingIsWrittenBelowTheLevelOrOutsideTheMask) {
   TraceStartInMemory(1, TraceUnits);
   Trace(TraceUnits, 2, nullptr, "too detailed\n");
@@ -93,6 +136,46 @@ TEST_F(TraceCapture, NothingIsWrittenBelowTheLevelOrOutsideTheMask) {
   EXPECT_FALSE(TraceOn());
   Trace(TraceAll, 0, nullptr, "off\n");
   EXPECT_EQ(TraceTake(), "");
+}
+
+// A trace into a file the caller keeps open: what fails to reach it is
+// reported when the trace stops, and the file stays open.
+TEST(TraceFile, AWriteThatFailsIsReportedAtTheStop) {
+  struct Case {
+    const char* path;
+    bool written;
+  };
+  for (const Case& c : {Case{"/dev/null", true}, Case{"/dev/full", false}}) {
+    std::FILE* file = std::fopen(c.path, "w");
+    ASSERT_NE(file, nullptr) << c.path;
+    TraceStartInto(file, TraceLevelFull);
+    Trace(TraceAll, 1, nullptr, "a line\n");
+    EXPECT_EQ(TraceStop(), c.written) << c.path;
+    EXPECT_EQ(std::fclose(file), 0) << c.path;
+  }
+}
+
+// SONVEL_TRACE naming a file that cannot be written is told on the debugger
+// output (standard error here) instead of passing without a word.
+TEST(TraceFile, AnUnwritableEnvironmentTraceIsReported) {
+  std::string errors = testing::TempDir() + "/sonvel-trace-errors.txt";
+  pid_t child = fork();
+  if (child == 0) {
+    if (std::freopen(errors.c_str(), "w", stderr) == nullptr) _exit(2);
+    setenv("SONVEL_TRACE", "/missing/trace.txt", 1);
+    TraceFromEnvironment();
+    _exit(TraceOn() ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::FILE* file = std::fopen(errors.c_str(), "r");
+  ASSERT_NE(file, nullptr);
+  char line[256] = {};
+  EXPECT_NE(std::fgets(line, sizeof line, file), nullptr);
+  std::fclose(file);
+  std::remove(errors.c_str());
+  EXPECT_STREQ(line, "SONVEL_TRACE: /missing/trace.txt cannot be written; the engine traces nothing\n");
 }
 
 }  // namespace

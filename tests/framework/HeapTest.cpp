@@ -65,6 +65,32 @@ TEST_F(HeapTest, LargeRequestGetsAnArenaOfItsOwn) {
   EXPECT_TRUE(arena.blocks[0].inUse);
 }
 
+// The 1 MiB arenas stay for reuse; an arena made for one large block goes
+// back to the system with it, also when the block moves to a larger one.
+TEST_F(HeapTest, FreeingALargeBlockReturnsItsArena) {
+  void* big = heap_.Allocate(2 * 1024 * 1024);
+  ASSERT_NE(big, nullptr);
+  ASSERT_EQ(heap_.Arenas().size(), 1u);
+  heap_.Free(big);
+  EXPECT_TRUE(heap_.Arenas().empty());
+
+  void* small = heap_.Allocate(64);
+  void* growing = heap_.Allocate(2 * 1024 * 1024);
+  std::memset(growing, 0x5A, 2 * 1024 * 1024);
+  void* grown = heap_.Reallocate(growing, 3 * 1024 * 1024);
+  ASSERT_NE(grown, nullptr);
+  EXPECT_EQ(static_cast<unsigned char*>(grown)[2 * 1024 * 1024 - 1], 0x5A);
+  std::vector<Heap::ArenaInfo> arenas = heap_.Arenas();
+  ASSERT_EQ(arenas.size(), 2u);  // the 1 MiB arena and the new large one
+  EXPECT_EQ(arenas[0].size, 3u * 1024 * 1024 + Heap::HeaderSize);
+  EXPECT_EQ(arenas[1].size, Heap::ArenaSize);
+  heap_.Free(grown);
+  heap_.Free(small);
+  arenas = heap_.Arenas();
+  ASSERT_EQ(arenas.size(), 1u);
+  EXPECT_EQ(arenas[0].size, Heap::ArenaSize);
+}
+
 TEST_F(HeapTest, RequestBeyondTwentyFourBitsFails) {
   lastStatus = StatusOk;
   EXPECT_EQ(heap_.Allocate(16 * 1024 * 1024), nullptr);

@@ -1,5 +1,7 @@
 #include "engine/framework/Stream.h"
 
+#include "engine/framework/Heap.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,6 +19,26 @@ TEST(Stream, WriteGrowsByAtLeastTheGrowthValue) {
   EXPECT_EQ(s.Capacity(), 128u + 300u);  // capacity + max(growth, n)
   EXPECT_EQ(s.Position(), 303u);
   EXPECT_EQ(s.Length(), 303u);
+}
+
+// Small writes grow the block by half its size at a time, so a stream is
+// copied a logarithmic number of times, up to the heap's largest block.
+TEST(Stream, SmallWritesGrowTheBlockGeometrically) {
+  Stream s(0, 128);
+  const char piece[16] = "fifteen bytes..";
+  int growths = 0;
+  uint32_t capacity = 0;
+  while (s.Length() < 4 * 1024 * 1024) {
+    ASSERT_TRUE(s.Write(piece, sizeof piece));
+    if (s.Capacity() != capacity) ++growths;
+    capacity = s.Capacity();
+  }
+  EXPECT_LT(growths, 40);
+  // Close to the heap's largest block the last step stops at it.
+  Stream large(12 * 1024 * 1024, 128);
+  large.SetPosition(large.Capacity());
+  ASSERT_TRUE(large.Write(piece, sizeof piece));
+  EXPECT_EQ(large.Capacity(), Heap::MaxPayload);
 }
 
 TEST(Stream, WritesThatCannotHappenReturnZeroAndChangeNothing) {

@@ -3,7 +3,8 @@
 // name the class it was created for, the voice of its token, the data
 // directory in the registry and the site's settings; its audio is two
 // samples per UTF-16 unit of the text, each the unit's value. A text that
-// starts with "long" speaks until the site asks to abort.
+// starts with "long" speaks until the site asks to abort, and then answers
+// S_FALSE as the engine's aborted chain does.
 
 #include <atomic>
 #include <cstring>
@@ -121,7 +122,10 @@ class FakeEngine final : public ISpTTSEngine, public ISpObjectWithToken {
       site->AddEvents(&sentence, 1);
       std::u16string text(fragment->pTextStart, fragment->ulTextLen);
       if (text.rfind(u"long", 0) == 0) {
-        SpeakUntilAborted(site);
+        if (!SpeakUntilAborted(site)) {
+          written_ = 0;
+          return S_FALSE;
+        }
         continue;
       }
       std::vector<WCHAR> samples;
@@ -146,14 +150,15 @@ class FakeEngine final : public ISpTTSEngine, public ISpObjectWithToken {
     written_ += done;
   }
 
-  // About ten seconds of audio in 10 ms pieces, unless aborted.
-  void SpeakUntilAborted(ISpTTSEngineSite* site) {
+  // About ten seconds of audio in 10 ms pieces; false when aborted.
+  bool SpeakUntilAborted(ISpTTSEngineSite* site) {
     std::vector<unsigned char> piece(441, 0);
     for (int i = 0; i < 1000; ++i) {
-      if (site->GetActions() & SPVES_ABORT) return;
+      if (site->GetActions() & SPVES_ABORT) return false;
       Write(site, piece.data(), piece.size() - 1);
       platform::SleepMs(10);
     }
+    return true;
   }
 
   CLSID classId_;
@@ -211,11 +216,14 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {
   return liveObjects == 0 ? S_OK : S_FALSE;
 }
 
+// As the engine does, a registry failure is answered with its Win32 code.
 extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer() {
   reg::Key server;
-  if (server.Create(reg::Root::ClassesRoot, ClassKey() + "\\InprocServer32") != reg::kSuccess) return E_FAIL;
+  long error = server.Create(reg::Root::ClassesRoot, ClassKey() + "\\InprocServer32");
+  if (error != reg::kSuccess) return HRESULT_FROM_WIN32(static_cast<unsigned long>(error));
   std::string path = platform::LibraryPathOf(reinterpret_cast<const void*>(&DllRegisterServer));
-  return server.SetString("", path) == reg::kSuccess ? S_OK : E_FAIL;
+  error = server.SetString("", path);
+  return error == reg::kSuccess ? S_OK : HRESULT_FROM_WIN32(static_cast<unsigned long>(error));
 }
 
 extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer() {

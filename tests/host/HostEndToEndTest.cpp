@@ -1,123 +1,15 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/sapi/EngineIds.h"
-#include "platform/com/Guid.h"
-#include "platform/registry/Registry.h"
-#include "tests/platform/RegistryFixture.h"
+#include "tests/host/HostFixture.h"
 
+namespace hosttest {
 namespace {
-
-namespace reg = platform::registry;
-
-const std::string kHost = SONVEL_HOST;
-const std::string kFakeEngine = SONVEL_FAKE_ENGINE;
-const std::string kFontTool = SONVEL_FONT_TOOL;
-const std::string kTwoVoices = SONVEL_FIXTURES "/two-voices.txt";
-constexpr const char* kTokens = "SOFTWARE\\Microsoft\\Speech\\Voices\\Tokens";
-
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs the host in its own process with the test's registry, its standard
-// input from a file (or nothing).
-class Host : public RegistryFixture {
- protected:
-  // With interruptWhenSpeaking the host gets a Ctrl-C once audio reaches
-  // out.wav (whatever the start takes on a slow machine).
-  Result Run(std::vector<std::string> args, const std::string& input = "", bool interruptWhenSpeaking = false) {
-    args.insert(args.begin(), kHost);
-    std::string outPath = directory_ + "/stdout", errPath = directory_ + "/stderr", inPath = directory_ + "/stdin";
-    WriteFile(inPath, input);
-    pid_t child = fork();
-    if (child == 0) {
-      int in = open(inPath.c_str(), O_RDONLY);
-      int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(in, 0);
-      dup2(out, 1);
-      dup2(err, 2);
-      if (chdir(directory_.c_str()) != 0) _exit(126);
-      std::vector<char*> argv;
-      for (std::string& arg : args) argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      execv(kHost.c_str(), argv.data());
-      _exit(127);
-    }
-    Result result;
-    int status = 0;
-    if (interruptWhenSpeaking) {
-      auto audioArrived = [this] {
-        std::error_code error;
-        auto size = std::filesystem::file_size(directory_ + "/out.wav", error);
-        return !error && size > 44;
-      };
-      for (int wait = 0; wait < 2000 && !audioArrived(); ++wait) usleep(5000);
-      kill(child, SIGINT);
-    }
-    waitpid(child, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = ReadFile(outPath);
-    result.err = ReadFile(errPath);
-    return result;
-  }
-
-  std::vector<std::string> Lines(const std::string& path) {
-    std::istringstream in(ReadFile(path));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-
-  void AddToken(const std::string& name, const std::string& vendor, const std::string& classId) {
-    reg::Key token, attributes;
-    ASSERT_EQ(token.Create(reg::Root::LocalMachine, std::string(kTokens) + "\\" + name), reg::kSuccess);
-    ASSERT_EQ(token.SetString("", name), reg::kSuccess);
-    ASSERT_EQ(token.SetString("CLSID", classId), reg::kSuccess);
-    ASSERT_EQ(token.CreateSubkey("Attributes", attributes), reg::kSuccess);
-    ASSERT_EQ(attributes.SetString("Name", name), reg::kSuccess);
-    ASSERT_EQ(attributes.SetString("Vendor", vendor), reg::kSuccess);
-  }
-};
-
-std::string Bookmark(const std::string& name) {
-  return "{\"event\":\"SPEI_TTS_BOOKMARK\",\"offset\":0,\"wParam\":" + std::to_string(name.size()) + ",\"lParam\":\"" +
-         name + "\"}";
-}
-
-// The fake engine's audio for a text: two 16-bit samples per character.
-std::string FakeAudio(const std::u16string& text) {
-  std::string pcm;
-  for (char16_t unit : text) {
-    for (int copy = 0; copy < 2; ++copy) {
-      pcm += static_cast<char>(unit & 0xFF);
-      pcm += static_cast<char>(unit >> 8);
-    }
-  }
-  return pcm;
-}
-
-uint32_t U32(const std::string& bytes, size_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
-  return v;
-}
-
-std::string EngineClassText() { return platform::GuidToString(snv::CLSID_SonvelTTSEngine); }
 
 TEST_F(Host, SpeaksIntoAWavFileWithItsEvents) {
   Result r = Run({"say", "Grüße", "-o", "out.wav", "--events", "ev.jsonl", "--rate", "3", "--volume", "55", "--pitch",
@@ -133,7 +25,7 @@ TEST_F(Host, SpeaksIntoAWavFileWithItsEvents) {
   EXPECT_EQ(wav.substr(44), audio);
   std::vector<std::string> expected = {
       Bookmark("class:" + EngineClassText()),
-      Bookmark("voice:Sonvel Demo"),  // no token: the first voice of the build's voices folder
+      Bookmark("voice:Varena (de)"),  // no token: the first voice of the build's voices folder
       Bookmark("path:"),
       Bookmark("settings:rate=3 volume=55 pitch=-2 language=1031"),
       "{\"event\":\"SPEI_SENTENCE_BOUNDARY\",\"offset\":0,\"wParam\":5,\"lParam\":0}",
@@ -171,6 +63,7 @@ TEST_F(Host, FontsDirectoryHoldsForOneRunOnly) {
   ASSERT_EQ(user.SetString("EnginePath", "/users/own"), reg::kSuccess);
   std::string before = ReadFile(FileOf("HKEY_CURRENT_USER"));
   std::filesystem::create_directory(directory_ + "/fonts");
+  ASSERT_EQ(std::system((kFontTool + " build " + kTwoVoices + " -o " + directory_ + "/fonts/two.snv").c_str()), 0);
   Result r = Run({"say", "x", "-o", "out.wav", "--events", "ev.jsonl", "--fonts", "fonts", "--engine", kFakeEngine});
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> lines = Lines(directory_ + "/ev.jsonl");
@@ -277,8 +170,7 @@ TEST_F(Host, BadInputGivesOneLineAndStatusOne) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{"say", "-f", "/nonexistent/text.txt"},
-       "sonvel: cannot read /nonexistent/text.txt: No such file or directory\n"},
+      {{"say", "-f", "/nonexistent/text.txt"}, "sonvel: /nonexistent/text.txt: cannot be opened: no such file\n"},
       {{"say", "-f", "latin1.txt"}, "sonvel: latin1.txt: not UTF-8 text (byte 2)\n"},
       {{"say",
         "Gr\xFC\xDF"
@@ -396,3 +288,4 @@ TEST_F(Host, RegistersAndUnregistersTheBuiltEngine) {
 #endif
 
 }  // namespace
+}  // namespace hosttest

@@ -99,9 +99,12 @@ TEST(WavWriter, FileHoldsTheAudioAfterAFinishedHeader) {
   std::string path = testing::TempDir() + "/sonvel-writer.wav";
   for (const Case& c : cases) {
     {
-      WavWriter wav(path, 8000, 8, 1);
+      std::FILE* out = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(out, nullptr);
+      WavWriter wav(out, path, 8000, 8, 1);
       wav.Append(c.audio.data(), c.audio.size());
       wav.Finish();
+      std::fclose(out);
     }
     std::string file = ReadAll(path);
     ASSERT_EQ(file.size(), c.fileSize);
@@ -110,7 +113,13 @@ TEST(WavWriter, FileHoldsTheAudioAfterAFinishedHeader) {
     EXPECT_EQ(file.substr(44, c.audio.size()), std::string(c.audio.begin(), c.audio.end()));
   }
   std::remove(path.c_str());
-  EXPECT_THROW(WavWriter("/nonexistent/dir/out.wav", 8000, 8, 1), std::runtime_error);
+  // A file that takes nothing: the writer says so when it finishes.
+  std::FILE* full = std::fopen("/dev/full", "wb");
+  ASSERT_NE(full, nullptr);
+  WavWriter wav(full, "/dev/full", 8000, 8, 1);
+  wav.Append("\1\2", 2);
+  EXPECT_THROW(wav.Finish(), std::runtime_error);
+  std::fclose(full);
 }
 
 TEST(EventLog, OneJsonObjectPerEvent) {

@@ -142,6 +142,8 @@ struct CommandCase {
   void (*check)(const CommandLine&);
 };
 
+void PrintTo(const CommandCase& c, std::ostream* out) { *out << c.text; }
+
 class CommandLineTest : public ::testing::TestWithParam<CommandCase> {};
 
 TEST_P(CommandLineTest, Parses) { GetParam().check(ParseCommandLine(std::string_view(GetParam().text))); }

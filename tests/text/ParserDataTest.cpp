@@ -45,7 +45,7 @@ TEST(ParserLoading, ACompleteComponentLoadsAndAnalysesWithoutDecisionTrees) {
   EXPECT_EQ(units[0].Phonemes(), "#h'(au)s");
 }
 
-TEST(ParserLoading, FormOfFormatOneFailsTheLoadAndTheBaseRulesAnswer) {
+TEST(ParserLoading, FormOfFormatOneFailsTheLoadAndItsResetTablesAnswer) {
   auto font = LoadFixture(ParserFont, "cell-size 4", "format 1\ncell-size 4");
   ParserChain chain;
   EXPECT_EQ(chain.Load(*font), 0);
@@ -55,12 +55,15 @@ TEST(ParserLoading, FormOfFormatOneFailsTheLoadAndTheBaseRulesAnswer) {
   EXPECT_NE(chain.parser.Components().Current(), nullptr);
   EXPECT_TRUE(PassedAsText(chain.Run(Sentence().Word("Haus"))));
   EXPECT_EQ(chain.parser.CountAnalyses("Haus", 4), 0);
-  // Its tables were never read: every character is not a blank.
-  EXPECT_FALSE(chain.parser.IsSpace('a'));
-  EXPECT_TRUE(chain.parser.IsAlpha(0xDF));
-  EXPECT_FALSE(chain.parser.IsAlpha(0xC0));
-  EXPECT_FALSE(chain.parser.IsUpper(0xC4));
+  // A component is current, so its tables answer, not the base rules: they
+  // were reset and never read, so every character is of class 0 (blank)
+  // and maps to itself.
+  EXPECT_TRUE(chain.parser.IsSpace('a'));
+  EXPECT_FALSE(chain.parser.IsAlpha('a'));
+  EXPECT_FALSE(chain.parser.IsDigit('7'));
+  EXPECT_FALSE(chain.parser.IsPunct('.'));
   EXPECT_EQ(chain.parser.MapChar('A'), 'A');
+  EXPECT_NE(chain.parser.CompareNoCase("A", "a"), 0);
 }
 
 TEST(ParserLoading, CharacterOperationsAnswerFromTheCurrentTables) {
@@ -122,6 +125,8 @@ struct RefusedChunk {
 
 std::string Name(const testing::TestParamInfo<RefusedChunk>& info) { return info.param.name; }
 
+void PrintTo(const RefusedChunk& c, std::ostream* out) { *out << c.name; }
+
 class ParserRefusal : public testing::TestWithParam<RefusedChunk> {};
 
 // Refused chunks leave no component behind.
@@ -150,6 +155,8 @@ struct DamagedChunk {
 };
 
 std::string DamageName(const testing::TestParamInfo<DamagedChunk>& info) { return info.param.name; }
+
+void PrintTo(const DamagedChunk& c, std::ostream* out) { *out << c.name; }
 
 class ParserDamage : public testing::TestWithParam<DamagedChunk> {};
 

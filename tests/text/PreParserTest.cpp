@@ -25,6 +25,8 @@ struct TextCase {
   Sends sends;
 };
 
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.text; }
+
 class PreParserText : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(PreParserText, GivesTheseSends) {
@@ -189,6 +191,8 @@ struct InputCase {
   void (*build)(InputBuilder& input);
   std::string sent;
 };
+
+void PrintTo(const InputCase& c, std::ostream* out) { *out << c.what; }
 
 class PreParserInput : public ::testing::TestWithParam<InputCase> {};
 

@@ -451,8 +451,11 @@ TEST(RuleEngine, SurvivesRandomRuleTexts) {
     engine.Compile(text.data(), text.size());
     int longest = engine.MatchLongest(subject.c_str(), RuleSection::Axiome1, NoLimit);
     EXPECT_LE(longest, static_cast<int>(subject.size()));
-    int cascade = engine.MatchCascade(subject.c_str(), RuleSection::Axiome1);
-    EXPECT_GE(cascade, 0);
+    // A cascade in which no rule consumed leaves no output and no name.
+    if (engine.MatchCascade(subject.c_str(), RuleSection::Axiome1) == 0) {
+      EXPECT_EQ(engine.Output(), "") << text;
+      EXPECT_EQ(engine.MatchName(), "") << text;
+    }
   }
 }
 

@@ -62,6 +62,9 @@ std::vector<ChunkCase> ChunkCases() {
   };
 }
 
+void PrintTo(const RuleSetModule& m, std::ostream* out) { *out << m.name; }
+void PrintTo(const ChunkCase& c, std::ostream* out) { *out << c.name; }
+
 class RuleSetChunkTest : public ::testing::TestWithParam<std::tuple<RuleSetModule, ChunkCase>> {};
 
 TEST_P(RuleSetChunkTest, TakesOnlyChunksWithRuleTextUnderInterface1000) {

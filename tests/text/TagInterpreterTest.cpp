@@ -26,6 +26,33 @@ struct RecordCase {
   const char* records;
 };
 
+void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.tag; }
+
+// The tag spelt in letters, digits and "_": "#ACC=L+H*#" is ACC_LplusHstar.
+std::string TagCaseName(const ::testing::TestParamInfo<RecordCase>& param) {
+  std::string tag = param.param.tag;
+  if (tag.empty()) return "nothing";
+  if (tag == "#") return "hash_alone";
+  std::string name;
+  for (char c : tag) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+      name += c;
+    } else if (c == '%') {
+      name += "pct";
+    } else if (c == '+') {
+      name += "plus";
+    } else if (c == '*') {
+      name += "star";
+    } else if (c == '-') {
+      name += "minus";
+    } else if (c != '#' && !name.empty() && name.back() != '_') {
+      name += '_';
+    }
+  }
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name;
+}
+
 class TagRecords : public ::testing::TestWithParam<RecordCase> {};
 
 TEST_P(TagRecords, WritesTheRecordsOfTheTag) {
@@ -94,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "VMRangeTopStop (Type 2, Value 30)\nVMRangeMid (Type 129, Value 10)\n"},
         RecordCase{"#RNG=?BEND=1#", "VMRangeBaseEnd (Type 1, Value 10)\n"},
         RecordCase{"#PHONE=a b#", ""}, RecordCase{"#COM=remark#", ""}, RecordCase{"#FOO=1#", ""},
-        RecordCase{"#", ""}, RecordCase{"", ""}));
+        RecordCase{"#", ""}, RecordCase{"", ""}),
+    TagCaseName);
 
 // A number without "%" or unit reads in the parameter's own unit: percent
 // for volume, speed and intonation, 0.1 Hz for pitch, the roughness scale.

@@ -77,6 +77,8 @@ uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Snv.snv.
 check "the engine's uninstall entry is named" test "$(reg_value "$uninstall_key" DisplayName)" = \
   "Sonvel 4 SAPI 5.1 Speechengine"
 check "the voice has an uninstall entry" key_exists 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Snv.snv.voice'
+voice_token='HKLM\SOFTWARE\Microsoft\Speech\Voices\Tokens\Varena (de)'
+check "FontManager registered the demo voice" key_exists "$voice_token"
 uninstall=$(reg_value "$uninstall_key" UninstallString)
 uninstaller=$(unix_path "$(echo "$uninstall" | cut -d' ' -f1)")
 check "the uninstaller is in the Windows directory ($uninstall)" test -f "$uninstaller"
@@ -96,6 +98,7 @@ check "the destination holds no file" bash -c "[ -z \"\$(find '$destination' -ty
 check "the destination is gone or goes at the restart" bash -c "[ ! -e '$destination' ] || [[ '$pending' == *SAPI5* ]]"
 check "the engine's class is unregistered" bash -c "! wine reg query 'HKCR\\CLSID\\$clsid' >/dev/null 2>&1"
 check "EnginePath is removed" test -z "$(reg_value "$engine_key" EnginePath)"
+check "FontManager removed the voice token" bash -c "! wine reg query '$voice_token' >/dev/null 2>&1"
 check "the uninstall entries are gone" bash -c "! wine reg query '$uninstall_key' >/dev/null 2>&1 &&
   ! wine reg query 'HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Snv.snv.voice' >/dev/null 2>&1"
 wineserver --kill

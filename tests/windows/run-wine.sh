@@ -2,7 +2,8 @@
 # The Windows DLLs under test: the exports and imports of both; then the
 # 32-bit one registered with regsvr32 in a fresh 32-bit Wine prefix, driven
 # through COM by ComClient and unregistered again; then both side by side in
-# a fresh 64-bit prefix, each in its own registry view.
+# a fresh 64-bit prefix, each in its own registry view; in each prefix also
+# FontManager.exe, silently and through its dialog (fontmanager-wine.sh).
 #   run-wine.sh <32-bit build folder> <64-bit build folder> <snvfont>
 # snvfont (a Linux build) makes the client's voice folders from the fixture.
 set -uo pipefail
@@ -50,6 +51,11 @@ check_dll() {  # check_dll <dll> <objdump> <file format>
   # What is shipped names no folder of the machine it was built on.
   check "$dll carries no build-tree path" bash -c "! grep -qF '$(dirname "$(dirname "$(dirname "$dll")")")' '$dll'"
 }
+
+# shellcheck source=fontmanager-wine.sh
+source "$(dirname "$0")/fontmanager-wine.sh"
+check "a private X display for the dialogs" fontmanager_start_display
+trap fontmanager_stop_display EXIT
 
 check_dll "$x86/engine/sapi/SonvelSAPI.dll" i686-w64-mingw32-objdump pei-i386
 check_dll "$x64/engine/sapi/SonvelSAPI.dll" x86_64-w64-mingw32-objdump pei-x86-64
@@ -120,6 +126,7 @@ run_client "$x86" "32-bit Windows"
 check "regsvr32 /u unregisters the DLL" regsvr 32 /u /s "$dll32"
 check "the ProgID is gone" bash -c '! wine reg query "HKCR\\SonvelSAPI.SonvelTTSEngine" >/dev/null 2>&1'
 check "the class key is gone" class_gone "$clsid" 32
+fontmanager_checks "$x86" 32 "32-bit Windows"
 wineserver --kill
 
 # 64-bit Windows with both DLLs, each registered in the view of its width.
@@ -136,6 +143,8 @@ check "the 32-bit class key is gone" class_gone "$clsid" 32
 check "the 64-bit view still serves the 64-bit DLL" serves "$clsid" 64 "$x64"
 check "regsvr32 /u unregisters the 64-bit DLL" regsvr 64 /u /s "$dll64"
 check "the 64-bit class key is gone" class_gone "$clsid" 64
+fontmanager_checks "$x64" 64 "64-bit Windows"
+fontmanager_checks "$x86" 32 "32-bit FontManager on 64-bit Windows"
 wineserver --kill
 
 echo "run-wine.sh: $passed passed, $failed failed"

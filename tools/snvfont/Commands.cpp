@@ -11,8 +11,10 @@
 #include "tools/snvfont/FontInfo.h"
 #include "tools/snvfont/FontText.h"
 #include "tools/snvfont/LookupCommand.h"
-#include "tools/snvfont/OutputFile.h"
 #include "tools/snvfont/RuleCommand.h"
+#include "tools/common/InputFile.h"
+#include "tools/common/OutputFile.h"
+#include "tools/common/StandardOutput.h"
 
 namespace snvfont {
 
@@ -22,13 +24,17 @@ struct Arguments {
   std::string input;
   std::optional<std::string> output;
   std::optional<std::string> time;
+  bool strict = false;
 };
 
-Arguments ParseArguments(const std::vector<std::string>& args, bool allowTime) {
+// allowBuild: the options of build (--time, --strict) are taken.
+Arguments ParseArguments(const std::vector<std::string>& args, bool allowBuild) {
   Arguments parsed;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "-o" || (allowTime && arg == "--time")) {
+    if (allowBuild && arg == "--strict") {
+      parsed.strict = true;
+    } else if (arg == "-o" || (allowBuild && arg == "--time")) {
       if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
       (arg == "-o" ? parsed.output : parsed.time) = args[++i];
     } else if (!arg.empty() && arg[0] == '-') {
@@ -43,15 +49,11 @@ Arguments ParseArguments(const std::vector<std::string>& args, bool allowTime) {
   return parsed;
 }
 
-std::string ReadTextFile(const std::string& path) {
-  std::optional<std::string> text = ReadWholeFile(path);
-  if (!text) throw std::runtime_error(path + ": cannot be read");
-  return *text;
-}
-
 }  // namespace
 
 std::unique_ptr<snv::Container> LoadContainerOrThrow(const std::string& path) {
+  if (std::optional<std::string> problem = tools::InputFileProblem(path))
+    throw std::runtime_error(path + ": cannot be opened: " + *problem);
   auto container = std::make_unique<snv::Container>();
   if (!container->Load(path)) {
     const snv::Container::Failure& failure = container->LastFailure();
@@ -69,7 +71,7 @@ int RunDump(const std::vector<std::string>& args) {
     std::string stem = std::filesystem::path(*parsed.output).stem().string();
     WriteDumpWithFiles(*parsed.output, DumpFontTextWithFiles(*container, stem));
   } else {
-    std::cout << DumpFontText(*container);
+    tools::WriteStandardOutput(DumpFontText(*container));
   }
   return 0;
 }
@@ -78,12 +80,16 @@ int RunBuild(const std::vector<std::string>& args) {
   Arguments parsed = ParseArguments(args, true);
   if (!parsed.output) throw UsageError("build needs -o FILE.snv");
   BuildInput input;
-  input.text = ReadTextFile(parsed.input);
+  input.text = tools::ReadInputFile(parsed.input);
   input.sourceName = parsed.input;
   input.baseDirectory = std::filesystem::path(parsed.input).parent_path().string();
   input.time = parsed.time;
+  input.strict = parsed.strict;
+  std::vector<std::string> warnings;
+  input.warnings = &warnings;
   std::vector<uint8_t> bytes = BuildFontText(input);
-  WriteOutputFile(*parsed.output, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  for (const std::string& warning : warnings) std::cerr << "snvfont: warning: " << warning << "\n";
+  tools::WriteWholeFile(*parsed.output, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   return 0;
 }
 
@@ -99,11 +105,13 @@ int RunInfo(const std::vector<std::string>& args) {
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
-      {"info", "FILE.snv", RunInfo},
-      {"dump", "FILE.snv [-o FILE.txt]", RunDump},
-      {"build", "FILE.txt -o FILE.snv [--time YYYYMMDDhhmm]", RunBuild},
-      {"rules", "FILE [--section Atome|Axiome_1|Axiome_2] [--rule NAME] (--longest|--cascade) TEXT...", RunRules},
-      {"lookup", "FONT.snv WORD...", RunLookup},
+      {"info", "FILE.snv", RunInfo, "the header and the components the engine finds in a font"},
+      {"dump", "FILE.snv [-o FILE.txt]", RunDump, "a font as text (standard output without -o)"},
+      {"build", "FILE.txt -o FILE.snv [--time YYYYMMDDhhmm] [--strict]", RunBuild,
+       "the text form compiled into a font; --strict makes faults in rule patterns errors"},
+      {"rules", "FILE [--section Atome|Axiome_1|Axiome_2] [--rule NAME] (--longest|--cascade) TEXT...", RunRules,
+       "matches texts against a rule source as the text modules do"},
+      {"lookup", "FONT.snv WORD...", RunLookup, "what the font's parser data make of each word"},
   };
   return commands;
 }

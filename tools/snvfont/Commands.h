@@ -17,6 +17,7 @@ struct Command {
   const char* name;
   const char* usage;  // the arguments, e.g. "FILE.snv [-o FILE.txt]"
   int (*run)(const std::vector<std::string>& args);
+  const char* summary = "";  // what it does, for --help
 };
 
 const std::vector<Command>& Commands();

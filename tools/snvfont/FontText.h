@@ -59,6 +59,10 @@ struct BuildInput {
   std::string baseDirectory;  // where file names in the text are looked up
   std::optional<std::string> time;  // twelve digits; replaces the header's
   bool allowFiles = true;           // false: leaves from files are refused
+  // Faults a typed compiler finds in a source that compiles ("where:line:
+  // column: what"): errors when strict, else kept here (when given).
+  bool strict = false;
+  std::vector<std::string>* warnings = nullptr;
   // When given, files are taken from here (names relative to the text)
   // instead of the disk.
   const std::map<std::string, std::string>* files = nullptr;

@@ -7,7 +7,7 @@
 #include "engine/framework/Status.h"
 #include "engine/framework/Uuid.h"
 #include "tools/snvfont/FontText.h"
-#include "tools/snvfont/OutputFile.h"
+#include "tools/common/InputFile.h"
 #include "tools/snvfont/PayloadCompiler.h"
 
 namespace snvfont {
@@ -204,7 +204,11 @@ class Reader {
     if (!input_.allowFiles) return std::nullopt;
     std::filesystem::path path(name);
     if (path.is_relative()) path = std::filesystem::path(input_.baseDirectory) / path;
-    return ReadWholeFile(path.string());
+    try {
+      return tools::ReadInputFile(path.string());
+    } catch (const std::runtime_error& error) {
+      Fail(error.what());
+    }
   }
 
   // The lines after "<<TAG" up to the line that is TAG alone.
@@ -270,7 +274,9 @@ class Reader {
   }
 
   std::string Compiled(const PayloadCompiler& compiler) {
-    std::vector<uint8_t> bytes = CompileSource(CompilerSource(compiler.name), compiler.compile);
+    Source source = CompilerSource(compiler.name);
+    std::vector<uint8_t> bytes = CompileSource(source, compiler.compile);
+    if (compiler.check) Report(compiler.check(source.text), source.where, source.firstLine);
     return std::string(bytes.begin(), bytes.end());
   }
 
@@ -283,6 +289,23 @@ class Reader {
       if (!child->SetData(leaf.bytes.data(), static_cast<uint32_t>(leaf.bytes.size())))
         Fail("payload of " + std::to_string(leaf.bytes.size()) + " bytes is too large for the engine");
     }
+  }
+
+  // Faults of a source that compiled, at their places in the text or file.
+  void Report(const std::vector<SourceDiagnostic>& diagnostics, const std::string& where, int firstLine) {
+    std::vector<std::string> lines;
+    for (const SourceDiagnostic& d : diagnostics) {
+      lines.push_back(where + ":" + std::to_string(d.line + firstLine - 1) + ":" + std::to_string(d.column) + ": " +
+                      d.message);
+    }
+    if (lines.empty()) return;
+    if (input_.strict) {
+      std::string all;
+      for (const std::string& line : lines) all += line + "\n";
+      throw BuildError(all + std::to_string(lines.size()) + (lines.size() == 1 ? " fault" : " faults") +
+                       " in rule patterns (--strict makes them errors)");
+    }
+    if (input_.warnings != nullptr) input_.warnings->insert(input_.warnings->end(), lines.begin(), lines.end());
   }
 
   std::string LeafValue() {

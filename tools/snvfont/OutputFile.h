@@ -4,14 +4,16 @@
 #include <string>
 #include <string_view>
 
+// snvfont's own names for the tools' output and input files
+// (tools/common): an output replaces only a regular file, whole.
+
 namespace snvfont {
 
-// Writes the bytes to a temporary file next to path and renames it over
-// path, so that a failure never leaves a partial output; throws
-// std::runtime_error naming the file.
+// tools::WriteWholeFile: throws std::runtime_error "cannot write PATH: why".
 void WriteOutputFile(const std::string& path, std::string_view bytes);
 
-// The whole file as bytes; nullopt when it cannot be read.
+// The whole file as bytes; nullopt when it cannot be read (ReadInputFile
+// says why).
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
 }  // namespace snvfont

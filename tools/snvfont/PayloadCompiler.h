@@ -38,6 +38,15 @@ class CompileError : public std::runtime_error {
   int line_;
 };
 
+// A fault a compiler finds in a source that still compiles: the bytes are
+// built as written (fonts made elsewhere build back as they are), and the
+// author is told; --strict makes these errors.
+struct SourceDiagnostic {
+  int line;    // from 1
+  int column;  // from 1, in characters
+  std::string message;
+};
+
 struct LeafContext {
   snv::ChunkId leaf;       // e.g. "DATA"
   snv::ChunkId component;  // the chunk holding the leaf, e.g. "TXFX"
@@ -50,6 +59,8 @@ struct PayloadCompiler {
   std::function<std::vector<uint8_t>(const std::string& source)> compile;
   // Payload bytes to source text; nullopt when the bytes are not of this kind.
   std::function<std::optional<std::string>(const std::vector<uint8_t>& payload)> decompile;
+  // Optional: the faults of a source that compiles.
+  std::function<std::vector<SourceDiagnostic>(const std::string& source)> check = nullptr;
 };
 
 // The compilers known to the tool: the built-in table, then any registered

@@ -108,6 +108,24 @@ std::optional<std::string> SourceToCp1252(std::string_view utf8, std::string& er
   return out;
 }
 
+std::vector<size_t> SourceCharacterIndices(std::string_view utf8) {
+  std::vector<size_t> indices;
+  size_t character = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    indices.push_back(character);
+    if (EscapeAt(utf8, i) >= 0) {
+      i += 6;
+      character += 6;
+      continue;
+    }
+    size_t length = 0;
+    DecodeUtf8(utf8, i, length);
+    i += length > 0 ? length : 1;
+    ++character;
+  }
+  return indices;
+}
+
 std::string Cp1252ToSource(std::string_view bytes) {
   std::string out;
   for (size_t i = 0; i < bytes.size(); ++i) {

@@ -7,7 +7,7 @@
 
 #include "engine/text/RuleEngine.h"
 #include "tools/snvfont/Commands.h"
-#include "tools/snvfont/OutputFile.h"
+#include "tools/common/InputFile.h"
 #include "tools/snvfont/RuleCharset.h"
 #include "tools/snvfont/RuleSource.h"
 
@@ -99,13 +99,19 @@ std::string FlagsText(uint8_t flags) {
 
 int RunRules(const std::vector<std::string>& args) {
   RuleArguments parsed = ParseRuleArguments(args);
-  std::optional<std::string> source = ReadWholeFile(parsed.file);
-  if (!source) throw std::runtime_error(parsed.file + ": cannot be read");
+  std::string source = tools::ReadInputFile(parsed.file);
   std::vector<uint8_t> bytes;
+  std::vector<SourceDiagnostic> faults;
   try {
-    bytes = CompileRuleSource(*source);
+    bytes = CompileRuleSource(source);
+    faults = CheckRuleSource(source);
   } catch (const CompileError& error) {
     throw std::runtime_error(parsed.file + ":" + std::to_string(error.Line()) + ": " + error.what());
+  }
+  // The faults first: they are why a text may not match.
+  for (const SourceDiagnostic& fault : faults) {
+    std::cerr << "snvfont: warning: " << parsed.file << ":" << fault.line << ":" << fault.column << ": "
+              << fault.message << "\n";
   }
   if (parsed.rule) {
     bytes = SingleRuleText(bytes, parsed.section, *parsed.rule);
@@ -122,7 +128,7 @@ int RunRules(const std::vector<std::string>& args) {
     int length = *parsed.longest ? engine.MatchLongest(subject.c_str(), parsed.section, LongestLimit)
                                  : engine.MatchCascade(subject.c_str(), parsed.section);
     if (length == 0) {
-      std::cout << "no match\n";
+      std::cout << (faults.empty() ? "no match\n" : "no match (the rule source has faults: see the warnings)\n");
       continue;
     }
     std::cout << "rule " << Cp1252ToSource(engine.MatchName()) << "\n"

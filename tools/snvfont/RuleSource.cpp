@@ -6,6 +6,7 @@
 #include "engine/text/RuleEngine.h"
 #include "tools/snvfont/PayloadCompiler.h"
 #include "tools/snvfont/RuleCharset.h"
+#include "tools/snvfont/RuleCheck.h"
 
 namespace snvfont {
 
@@ -74,7 +75,16 @@ struct SourceLine {
   std::string bytes;     // the line of the rule text, mask byte included
   bool derived = false;  // the mask is to be derived from the pattern
   int number = 0;
+  std::vector<size_t> columns;  // of each byte after the mask, from 1
 };
+
+// The number of characters of a UTF-8 text.
+size_t CharacterCount(std::string_view utf8) {
+  size_t n = 0;
+  for (char c : utf8)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  return n;
+}
 
 // One rule line: an optional "<classes>" then the rule itself.
 SourceLine RuleLine(const std::string& text, int number) {
@@ -102,6 +112,8 @@ SourceLine RuleLine(const std::string& text, int number) {
   std::string rest = Cp1252OrThrow(text.substr(restAt), number);
   if (rest.empty() || !IsNameStart(rest[0])) throw CompileError(number, "a rule begins with '!' or its name");
   line.bytes = static_cast<char>(mask) + rest;
+  size_t first = 1 + CharacterCount(std::string_view(text).substr(0, restAt));
+  for (size_t index : SourceCharacterIndices(std::string_view(text).substr(restAt))) line.columns.push_back(first + index);
   return line;
 }
 
@@ -274,39 +286,80 @@ std::vector<uint8_t> SingleRuleText(const std::vector<uint8_t>& text, snv::RuleS
   return std::vector<uint8_t>(kept.begin(), kept.end());
 }
 
-std::vector<uint8_t> CompileRuleSource(const std::string& source) {
+namespace {
+
+// The lines of a source, comments left out; nulEnd tells whether its last
+// line asks for a NUL after the text.
+std::vector<SourceLine> ReadSourceLines(const std::string& source, bool& nulEnd) {
   std::string text = source;
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
   std::vector<SourceLine> lines;
-  bool nulEnd = false;
-  if (!text.empty()) {
-    // One line end at the very end closes the last line rather than
-    // starting an empty one.
-    if (text.back() == '\n') text.pop_back();
-    int number = 0;
-    size_t start = 0;
-    while (true) {
-      size_t end = text.find('\n', start);
-      std::string lineText = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-      ++number;
-      if (!lineText.empty() && lineText.back() == '\r') lineText.pop_back();
-      if (lineText == NulLine && end == std::string::npos) {
-        nulEnd = true;
-      } else if (!lineText.starts_with("#")) {
-        lines.push_back(ReadSourceLine(lineText, number));
-      }
-      if (end == std::string::npos) break;
-      start = end + 1;
+  nulEnd = false;
+  if (text.empty()) return lines;
+  // One line end at the very end closes the last line rather than starting
+  // an empty one.
+  if (text.back() == '\n') text.pop_back();
+  int number = 0;
+  size_t start = 0;
+  while (true) {
+    size_t end = text.find('\n', start);
+    std::string lineText = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    ++number;
+    if (!lineText.empty() && lineText.back() == '\r') lineText.pop_back();
+    if (lineText == NulLine && end == std::string::npos) {
+      nulEnd = true;
+    } else if (!lineText.starts_with("#")) {
+      lines.push_back(ReadSourceLine(lineText, number));
     }
+    if (end == std::string::npos) break;
+    start = end + 1;
   }
+  return lines;
+}
+
+std::string RuleTextOf(const std::vector<SourceLine>& lines) {
+  std::string text;
+  for (const SourceLine& line : lines) text += line.bytes + LineEnd;
+  return text;
+}
+
+}  // namespace
+
+std::vector<uint8_t> CompileRuleSource(const std::string& source) {
+  bool nulEnd = false;
+  std::vector<SourceLine> lines = ReadSourceLines(source, nulEnd);
   DeriveMasks(lines);
-  std::vector<uint8_t> bytes;
-  for (const SourceLine& line : lines) {
-    bytes.insert(bytes.end(), line.bytes.begin(), line.bytes.end());
-    bytes.push_back(static_cast<uint8_t>(LineEnd));
-  }
+  std::string text = RuleTextOf(lines);
+  std::vector<uint8_t> bytes(text.begin(), text.end());
   if (nulEnd) bytes.push_back(0);
   return bytes;
+}
+
+std::vector<SourceDiagnostic> CheckRuleSource(const std::string& source) {
+  bool nulEnd = false;
+  std::vector<SourceLine> lines = ReadSourceLines(source, nulEnd);
+  std::string text = RuleTextOf(lines);
+  snv::RuleEngine engine;
+  engine.Compile(text.data(), text.size());
+  std::vector<const SourceLine*> byRule[3];
+  int section = -1;
+  for (const SourceLine& line : lines) {
+    LineKind kind = KindOf(line.bytes);
+    if (kind == LineKind::Header) section = SectionOf(line.bytes);
+    if (kind == LineKind::Rule && section >= 0) byRule[section].push_back(&line);
+  }
+  std::vector<SourceDiagnostic> diagnostics;
+  for (const PatternFault& fault : CheckRulePatterns(engine)) {
+    const SourceLine& line = *byRule[static_cast<int>(fault.section)][fault.rule];
+    const snv::Rule& rule = engine.Rules(fault.section)[fault.rule];
+    // The pattern is the rest of its line; the first byte of a line is its mask.
+    size_t byte = line.bytes.size() - rule.pattern.size() + fault.offset;
+    size_t column = byte >= 1 && byte - 1 < line.columns.size() ? line.columns[byte - 1]
+                    : line.columns.empty()                       ? 1
+                                                                 : line.columns.back() + 1;
+    diagnostics.push_back({line.number, static_cast<int>(column), fault.message});
+  }
+  return diagnostics;
 }
 
 PayloadCompiler RuleSourceCompiler() {
@@ -316,6 +369,7 @@ PayloadCompiler RuleSourceCompiler() {
     compiler.contexts.push_back({snv::MakeChunkId("DATA"), component});
   }
   compiler.compile = CompileRuleSource;
+  compiler.check = CheckRuleSource;
   compiler.decompile = DecompileRuleText;
   return compiler;
 }

@@ -26,6 +26,10 @@ namespace snvfont {
 // Source to rule-text bytes; throws CompileError (with the source line).
 std::vector<uint8_t> CompileRuleSource(const std::string& source);
 
+// The faults of the source's patterns (RuleCheck.h), at their lines and
+// columns; throws CompileError like CompileRuleSource.
+std::vector<SourceDiagnostic> CheckRuleSource(const std::string& source);
+
 // Rule-text bytes to source; nullopt when the bytes are not lines each
 // ended by 0xFF, optionally followed by one NUL (written as a last source
 // line "\x{00}").

@@ -1,10 +1,7 @@
 #include "tools/sonvel/CommandLine.h"
 
+#include "tools/common/NumberArgument.h"
 #include "tools/sonvel/Utf16.h"
-
-#include <cctype>
-#include <cerrno>
-#include <cstdlib>
 
 namespace sonvel {
 
@@ -43,11 +40,17 @@ std::string ParseEffect(const std::string& text) {
   return text;
 }
 
-SayOptions ParseSay(ArgumentList& args) {
+bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
+
+SayOptions ParseSay(ArgumentList& args, bool& help) {
   SayOptions say;
   bool textSeen = false;
   while (!args.Done()) {
     const std::string& arg = args.Take();
+    if (IsHelp(arg)) {
+      help = true;
+      return say;
+    }
     if (arg == "-o") {
       say.outputPath = args.ValueOf(arg);
     } else if (arg == "-f") {
@@ -87,17 +90,9 @@ SayOptions ParseSay(ArgumentList& args) {
 }  // namespace
 
 int ParseNumber(const std::string& text, long low, long high, const std::string& what) {
-  const char* start = text.c_str();
-  char* end = nullptr;
-  errno = 0;
-  long value = std::strtol(start, &end, 10);
-  bool whole =
-      !text.empty() && end == start + text.size() && errno == 0 && !std::isspace(static_cast<unsigned char>(text[0]));
-  if (!whole || value < low || value > high) {
-    throw UsageError("bad number for " + what + ": '" + text + "' (expected " + std::to_string(low) + ".." +
-                     std::to_string(high) + ")");
-  }
-  return static_cast<int>(value);
+  std::optional<long> value = tools::ParseWholeNumber(text, low, high);
+  if (!value) throw UsageError(tools::BadNumberMessage(what, text, low, high));
+  return static_cast<int>(*value);
 }
 
 Command ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -107,13 +102,17 @@ Command ParseCommandLine(const std::vector<std::string>& arguments) {
   ArgumentList args{arguments};
   args.next = 2;
   if (command.name == "say") {
-    command.say = ParseSay(args);
+    command.say = ParseSay(args, command.help);
     return command;
   }
   if (command.name == "voices" || command.name == "register" || command.name == "unregister") {
     // The engine library may be named for these too.
     while (!args.Done()) {
       const std::string& arg = args.Take();
+      if (IsHelp(arg)) {
+        command.help = true;
+        return command;
+      }
       if (arg == "--engine") {
         command.say.enginePath = args.ValueOf(arg);
       } else {
@@ -127,6 +126,23 @@ Command ParseCommandLine(const std::vector<std::string>& arguments) {
     return command;
   }
   throw UsageError("unknown command " + command.name);
+}
+
+std::string CommandUsage(const std::string& name) {
+  if (name == "say") {
+    return std::string(UsageText()).substr(0, std::string(UsageText()).find("       sonvel voices")) +
+           "Speaks the text (an argument, a UTF-8 file, or standard input) into a WAV file, to standard output\n"
+           "or to the sound card, and writes the events of the speech to a file.\n";
+  }
+  if (name == "voices") {
+    return "usage: sonvel voices [--engine LIBRARY]\n"
+           "Lists the voices of the engine's catalogue and the voice tokens in the registry.\n";
+  }
+  if (name == "register" || name == "unregister") {
+    return "usage: sonvel " + name + " [--engine LIBRARY]\n" +
+           (name == "register" ? "Registers" : "Unregisters") + " the engine library as a COM server.\n";
+  }
+  return UsageText();
 }
 
 const char* UsageText() {

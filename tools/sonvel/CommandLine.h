@@ -35,6 +35,7 @@ struct SayOptions {
 struct Command {
   std::string name;  // "say", "voices", "register", "unregister", "help"
   SayOptions say;
+  bool help = false;  // --help after the command: its usage, nothing else
 };
 
 Command ParseCommandLine(const std::vector<std::string>& arguments);
@@ -44,5 +45,7 @@ Command ParseCommandLine(const std::vector<std::string>& arguments);
 int ParseNumber(const std::string& text, long low, long high, const std::string& what);
 
 const char* UsageText();
+// The usage of one command and what it does.
+std::string CommandUsage(const std::string& name);
 
 }  // namespace sonvel

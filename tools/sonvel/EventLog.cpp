@@ -1,7 +1,5 @@
 #include "tools/sonvel/EventLog.h"
 
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 #include "tools/sonvel/Utf16.h"
@@ -54,22 +52,13 @@ std::string EventLine(const SPEVENT& event) {
   return line + "}";
 }
 
-EventLog::EventLog(const std::string& path) : path_(path) {
-  file_ = std::fopen(path.c_str(), "w");
-  if (file_ == nullptr) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
-}
-
-EventLog::~EventLog() {
-  if (file_ != nullptr) std::fclose(file_);
-}
-
 void EventLog::Add(const SPEVENT& event) {
   std::string line = EventLine(event) + "\n";
   if (std::fwrite(line.data(), 1, line.size(), file_) != line.size()) failed_ = true;
 }
 
 void EventLog::Finish() {
-  if (std::fflush(file_) != 0 || failed_) throw std::runtime_error("cannot write " + path_);
+  if (std::fflush(file_) != 0 || failed_) throw std::runtime_error("cannot write " + name_);
 }
 
 }  // namespace sonvel

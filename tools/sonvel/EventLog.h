@@ -16,19 +16,20 @@ namespace sonvel {
 std::string EventName(WORD eventId);
 std::string EventLine(const SPEVENT& event);
 
+// Writes into a file the caller has opened (and closes); name is the file's
+// name in messages.
 class EventLog {
  public:
-  // Throws std::runtime_error when the file cannot be written.
-  explicit EventLog(const std::string& path);
-  ~EventLog();
+  EventLog(FILE* file, std::string name) : name_(std::move(name)), file_(file) {}
   EventLog(const EventLog&) = delete;
   EventLog& operator=(const EventLog&) = delete;
 
   void Add(const SPEVENT& event);
+  // Throws std::runtime_error when an event could not be written.
   void Finish();
 
  private:
-  std::string path_;
+  std::string name_;
   FILE* file_ = nullptr;
   bool failed_ = false;
 };

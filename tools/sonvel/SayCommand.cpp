@@ -1,17 +1,14 @@
 #include "tools/sonvel/SayCommand.h"
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/audio/PcmPlayer.h"
 #include "platform/com/Guid.h"
@@ -20,10 +17,14 @@
 #include "platform/sapi/SapiInterfaces.h"
 #include "platform/sync/Event.h"
 #include "platform/sync/Thread.h"
+#include "tools/common/InputFile.h"
+#include "tools/common/OutputFile.h"
 #include "tools/sonvel/Catalogue.h"
 #include "tools/sonvel/EngineLibrary.h"
 #include "tools/sonvel/EventLog.h"
 #include "tools/sonvel/HostSite.h"
+#include "tools/sonvel/RegistryFiles.h"
+#include "tools/sonvel/StopRequests.h"
 #include "tools/sonvel/TemporaryRegistry.h"
 #include "tools/sonvel/Utf16.h"
 #include "tools/sonvel/VoiceToken.h"
@@ -38,31 +39,22 @@ namespace {
 
 constexpr LANGID kGerman = 0x407;
 constexpr const char* kEngineKey = "SOFTWARE\\Tervane\\Sonvel\\SAPI 5";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// Ctrl-C asks the running speak call to abort, through GetActions; a second
-// one ends the program at once.
-std::atomic<HostSite*> interruptedSite{nullptr};
-volatile std::sig_atomic_t interrupted = 0;
-
-extern "C" void OnInterrupt(int) {
-  interrupted = 1;
-  std::signal(SIGINT, SIG_DFL);
-  HostSite* site = interruptedSite.load();
-  if (site != nullptr) site->RequestAbort();
-}
-
+// A byte-order mark at the start is no character of the text: offsets count
+// from the character after it.
 std::string ReadText(const SayOptions& options) {
+  std::string text;
   if (options.source == TextSource::Argument) return options.text;
-  std::ostringstream text;
   if (options.source == TextSource::StandardInput) {
-    text << std::cin.rdbuf();
-    return text.str();
+    std::ostringstream in;
+    in << std::cin.rdbuf();
+    text = in.str();
+  } else {
+    text = tools::ReadInputFile(options.text);
   }
-  std::ifstream file(options.text, std::ios::binary);
-  if (!file) throw std::runtime_error("cannot read " + options.text + ": " + std::strerror(errno));
-  text << file.rdbuf();
-  if (file.bad()) throw std::runtime_error("cannot read " + options.text);
-  return text.str();
+  if (text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
+  return text;
 }
 
 std::string TextName(const SayOptions& options) {
@@ -77,9 +69,45 @@ std::string TextName(const SayOptions& options) {
   return "the text";
 }
 
-void StartTrace(const std::string& path) {
-  // The engine reads these when it is built.
-  setenv("SONVEL_TRACE", std::filesystem::absolute(path).c_str(), 1);
+// What a run writes. Each output is opened before anything is spoken, so that
+// a path that cannot be written fails the run at once, and is made the
+// user's file only when the run ends well (or the user stopped it): a failed
+// run leaves none of them.
+struct Outputs {
+  std::unique_ptr<tools::OutputFile> audio;  // none: standard output or the sound card
+  std::unique_ptr<tools::OutputFile> events;
+  std::unique_ptr<tools::OutputFile> trace;
+  bool traceFromOptions = false;  // --trace: everything; else the environment's level and mask
+
+  void CommitAll() {
+    for (tools::OutputFile* output : {audio.get(), events.get(), trace.get()})
+      if (output != nullptr) output->Commit();
+  }
+};
+
+// --trace, else SONVEL_TRACE from the environment. The engine is handed the
+// trace's temporary file instead, and no scan of the host's own reads it.
+Outputs OpenOutputs(const SayOptions& options) {
+  Outputs outputs;
+  const char* fromEnvironment = std::getenv("SONVEL_TRACE");
+  std::string tracePath = !options.tracePath.empty() ? options.tracePath : fromEnvironment ? fromEnvironment : "";
+  outputs.traceFromOptions = !options.tracePath.empty();
+  unsetenv("SONVEL_TRACE");
+  if (!tracePath.empty()) {
+    outputs.trace = std::make_unique<tools::OutputFile>(tracePath);
+    outputs.trace->CloseForOtherWriter();
+  }
+  if (!options.outputPath.empty() && options.outputPath != "-")
+    outputs.audio = std::make_unique<tools::OutputFile>(options.outputPath);
+  if (!options.eventsPath.empty()) outputs.events = std::make_unique<tools::OutputFile>(options.eventsPath);
+  return outputs;
+}
+
+// The engine reads these when it is built.
+void HandTraceToEngine(const Outputs& outputs) {
+  if (!outputs.trace) return;
+  setenv("SONVEL_TRACE", outputs.trace->TemporaryPath().c_str(), 1);
+  if (!outputs.traceFromOptions) return;
   setenv("SONVEL_TRACE_LEVEL", "9", 1);
   setenv("SONVEL_TRACE_MASK", "FFFFFFFF", 1);
 }
@@ -115,7 +143,7 @@ struct TaskFree {
 // The token the engine speaks with: the named token, or a token made here
 // for the catalogue voice of that name; without a name the product's first
 // token, else one made here for the catalogue's first voice.
-VoiceToken* ChooseToken(const std::string& voice, const CLSID& classId, const std::string& explicitEngine) {
+VoiceToken* ChooseToken(const std::string& voice, const CLSID& classId, const VoiceCatalogue& catalogue) {
   std::vector<TokenInfo> tokens = ListTokens();
   std::string name = voice.empty() ? DefaultTokenName(tokens) : voice;
   if (!name.empty()) {
@@ -124,12 +152,10 @@ VoiceToken* ChooseToken(const std::string& voice, const CLSID& classId, const st
     if (token != nullptr) return token;
     if (error == reg::kInvalidData) throw std::runtime_error(reg::LastProblem());
   }
-  std::string directory = EngineDataDirectory(FindEngineLibrary(explicitEngine, classId));
-  std::vector<CatalogueVoice> voices = CatalogueVoices(directory);
   std::string classText = platform::GuidToString(classId);
-  if (name.empty()) return VoiceToken::InMemory(voices.empty() ? std::string() : voices.front().name, classText);
+  if (name.empty()) return VoiceToken::InMemory(catalogue.voices.front().name, classText);
   // The engine matches catalogue names exactly.
-  for (const CatalogueVoice& catalogued : voices) {
+  for (const CatalogueVoice& catalogued : catalogue.voices) {
     if (catalogued.name == name) return VoiceToken::InMemory(name, classText);
   }
   throw std::runtime_error("unknown voice " + name + " (see sonvel voices)");
@@ -194,8 +220,8 @@ std::unique_ptr<WAVEFORMATEX, TaskFree> OutputFormat(ISpTTSEngine& engine, GUID&
 
 // One Speak with the whole text as one fragment, after the effect tag in a
 // fragment of its own when there is one (its offsets are those of the text,
-// so the events stay the text's); Ctrl-C and the timer abort it through the
-// site.
+// so the events stay the text's); a stop request and the timer abort it
+// through the site.
 HRESULT SpeakText(ISpTTSEngine& engine, const GUID& formatId, const WAVEFORMATEX& format, const Utf16String& text,
                   const SayOptions& options, HostSite& site) {
   SPVTEXTFRAG fragment{};
@@ -214,29 +240,88 @@ HRESULT SpeakText(ISpTTSEngine& engine, const GUID& formatId, const WAVEFORMATEX
   effect.pNext = &fragment;
   const SPVTEXTFRAG* first = options.effect.empty() ? &fragment : &effect;
 
-  interruptedSite = &site;
-  auto previousHandler = std::signal(SIGINT, OnInterrupt);
+  StopRequests::AbortThrough(&site);
   HRESULT result = S_OK;
   {
     AbortTimer timer(site, options.abortAfterMs);
     result = engine.Speak(SPF_DEFAULT, formatId, &format, first, &site);
   }
-  if (!interrupted) std::signal(SIGINT, previousHandler);
-  interruptedSite = nullptr;
+  StopRequests::AbortThrough(nullptr);
   return result;
+}
+
+struct Spoken {
+  HRESULT result;
+  bool aborted;  // by the user or the timer: the speech ended early on purpose
+};
+
+// The engine's speech of the text into the outputs; the engine is gone
+// (and its trace written) when this returns. Nothing when a stop came
+// before the speech began.
+std::optional<Spoken> Speak(const SayOptions& options, const EngineLibrary& library, const CLSID& classId, VoiceToken* token,
+              const Utf16String& text, Outputs& outputs) {
+  ComRef<ISpTTSEngine> engine;
+  CreateEngine(library, classId, token, engine);
+  // A stop while the voice was loading: nothing has been spoken.
+  if (StopRequests::Signal() != 0) return std::nullopt;
+  GUID formatId{};
+  std::unique_ptr<WAVEFORMATEX, TaskFree> format = OutputFormat(*engine.object, formatId);
+
+  std::unique_ptr<WavWriter> wav;
+  platform::PcmPlayer player;
+  HostSite::AudioSink audio;
+  if (!options.outputPath.empty()) {
+    bool toFile = outputs.audio != nullptr;
+    wav = std::make_unique<WavWriter>(toFile ? outputs.audio->File() : stdout,
+                                      toFile ? options.outputPath : "standard output", format->nSamplesPerSec,
+                                      format->wBitsPerSample, format->nChannels);
+    audio = [&wav](const void* data, size_t bytes, std::string&) {
+      wav->Append(data, bytes);
+      return true;
+    };
+  } else {
+    std::string problem;
+    if (!player.Open(format->nSamplesPerSec, format->wBitsPerSample, format->nChannels, problem)) {
+      throw std::runtime_error(problem + "; write the audio to a file with -o FILE.wav");
+    }
+    audio = [&player](const void* data, size_t bytes, std::string& why) { return player.Write(data, bytes, why); };
+  }
+  std::unique_ptr<EventLog> events;
+  if (outputs.events) events = std::make_unique<EventLog>(outputs.events->File(), options.eventsPath);
+  HostSite site(
+      audio,
+      [&events](const SPEVENT& event) {
+        if (events) events->Add(event);
+      },
+      options.rate, static_cast<USHORT>(options.volume));
+
+  HRESULT result = SpeakText(*engine.object, formatId, *format, text, options, site);
+
+  if (wav) wav->Finish();
+  if (events) events->Finish();
+  if (site.SinkProblem().empty()) {
+    if (StopRequests::Signal() != 0) player.Stop();
+    player.Finish();
+  }
+  if (!site.SinkProblem().empty()) throw std::runtime_error(site.SinkProblem());
+  return Spoken{result, site.AbortRequested()};
 }
 
 }  // namespace
 
 int RunSay(const SayOptions& options) {
   std::string utf8 = ReadText(options);
+  // From here on the run has things to finish or remove; until now a Ctrl-C
+  // (at a prompt for standard input) simply ends it.
+  StopRequests::Install();
   Utf16String text;
   try {
     text = Utf16FromUtf8(utf8);
   } catch (const std::runtime_error& error) {
     throw std::runtime_error(TextName(options) + ": " + error.what());
   }
-  if (!options.tracePath.empty()) StartTrace(options.tracePath);
+  RequireReadableRegistry();
+  Outputs outputs = OpenOutputs(options);
   std::unique_ptr<TemporaryRegistry> runRegistry;
   if (!options.fontsDirectory.empty()) {
     runRegistry = std::make_unique<TemporaryRegistry>();
@@ -244,55 +329,29 @@ int RunSay(const SayOptions& options) {
   }
 
   CLSID classId = EngineClassId();
-  ComRef<VoiceToken> token{ChooseToken(options.voice, classId, options.enginePath)};
-  if (std::optional<CLSID> fromToken = TokenClassId(*token.object)) classId = *fromToken;
-
-  EngineLibrary library(FindEngineLibrary(options.enginePath, classId));
-  {
-    ComRef<ISpTTSEngine> engine;
-    CreateEngine(library, classId, token.object, engine);
-    GUID formatId{};
-    std::unique_ptr<WAVEFORMATEX, TaskFree> format = OutputFormat(*engine.object, formatId);
-
-    std::unique_ptr<WavWriter> wav;
-    platform::PcmPlayer player;
-    HostSite::AudioSink audio;
-    if (!options.outputPath.empty()) {
-      wav = std::make_unique<WavWriter>(options.outputPath, format->nSamplesPerSec, format->wBitsPerSample,
-                                        format->nChannels);
-      audio = [&wav](const void* data, size_t bytes, std::string&) {
-        wav->Append(data, bytes);
-        return true;
-      };
-    } else {
-      std::string problem;
-      if (!player.Open(format->nSamplesPerSec, format->wBitsPerSample, format->nChannels, problem)) {
-        throw std::runtime_error(problem + "; write the audio to a file with -o FILE.wav");
-      }
-      audio = [&player](const void* data, size_t bytes, std::string& why) { return player.Write(data, bytes, why); };
-    }
-    std::unique_ptr<EventLog> events;
-    if (!options.eventsPath.empty()) events = std::make_unique<EventLog>(options.eventsPath);
-    HostSite site(
-        audio,
-        [&events](const SPEVENT& event) {
-          if (events) events->Add(event);
-        },
-        options.rate, static_cast<USHORT>(options.volume));
-
-    HRESULT result = SpeakText(*engine.object, formatId, *format, text, options, site);
-
-    if (wav) wav->Finish();
-    if (events) events->Finish();
-    if (site.SinkProblem().empty()) {
-      if (interrupted) player.Stop();
-      player.Finish();
-    }
-    if (!site.SinkProblem().empty()) throw std::runtime_error(site.SinkProblem());
-    if (FAILED(result)) throw std::runtime_error("speaking failed (" + HresultText(result) + ")");
-    if (result == S_FALSE) std::fprintf(stderr, "sonvel: warning: the engine reported a failure while speaking\n");
+  auto library = std::make_unique<EngineLibrary>(FindEngineLibrary(options.enginePath, classId));
+  VoiceCatalogue catalogue = ReadCatalogue(EngineDataDirectory(library->path()));
+  WarnAboutSkippedFiles(catalogue);
+  RequireVoices(catalogue);
+  ComRef<VoiceToken> token{ChooseToken(options.voice, classId, catalogue)};
+  std::optional<CLSID> tokenClass = TokenClassId(*token.object);
+  if (tokenClass && *tokenClass != classId) {
+    classId = *tokenClass;
+    std::string path = FindEngineLibrary(options.enginePath, classId);
+    if (path != library->path()) library = std::make_unique<EngineLibrary>(path);
   }
-  return interrupted ? 130 : 0;
+
+  HandTraceToEngine(outputs);
+  std::optional<Spoken> spoken = Speak(options, *library, classId, token.object, text, outputs);
+  int stop = StopRequests::Signal();
+  if (!spoken) return 128 + stop;
+  HRESULT result = spoken->result;
+  if (FAILED(result) && !spoken->aborted) throw std::runtime_error("speaking failed (" + HresultText(result) + ")");
+  outputs.CommitAll();
+  // An abort the user asked for is no failure of the engine.
+  if (result == S_FALSE && !spoken->aborted)
+    std::fprintf(stderr, "sonvel: warning: the engine reported a failure while speaking\n");
+  return stop != 0 ? 128 + stop : 0;
 }
 
 }  // namespace sonvel

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // A registry for one run: copies of the user's registry files in a
 // temporary directory that SONVEL_REGISTRY names while this object lives, so
 // that a run can change values (the engine's data directory) without
-// touching the user's own registry.
+// touching the user's own registry. A program stopped at once removes it
+// too.
 
 namespace sonvel {
 
@@ -20,9 +22,12 @@ class TemporaryRegistry {
   const std::string& directory() const { return directory_; }
 
  private:
+  void RememberForStops();
+
   std::string directory_;
   std::string previous_;
   bool hadPrevious_ = false;
+  std::vector<int> pendingSlots_;
 };
 
 }  // namespace sonvel

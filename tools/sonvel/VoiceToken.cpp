@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "engine/sapi/VoiceTokenLayout.h"
 #include "platform/com/TaskMemory.h"
 #include "platform/registry/Registry.h"
 #include "tools/sonvel/Utf16.h"
@@ -65,16 +66,9 @@ VoiceToken* VoiceToken::FromRegistry(const std::string& name, long& error) {
 VoiceToken* VoiceToken::InMemory(const std::string& name, const std::string& classIdText) {
   auto tree = std::make_shared<reg::RegTree>(name);
   reg::RegNode& token = tree->root();
-  token.SetValue("", reg::kTypeString, name);
-  token.SetValue("407", reg::kTypeString, name);
-  token.SetValue("CLSID", reg::kTypeString, classIdText);
-  reg::RegNode& attributes = token.ChildOrCreate("Attributes");
-  for (const auto& [valueName, value] : {std::pair<const char*, std::string>{"Age", ""},
-                                         {"Gender", ""},
-                                         {"Language", "407"},
-                                         {"Name", name},
-                                         {"Vendor", "Tervane"}}) {
-    attributes.SetValue(valueName, reg::kTypeString, value);
+  for (const snv::VoiceTokenValue& value : snv::VoiceTokenValues(name, classIdText, "", "")) {
+    reg::RegNode& key = *value.key == '\0' ? token : token.ChildOrCreate(value.key);
+    key.SetValue(value.name, reg::kTypeString, value.data);
   }
   return new VoiceToken(tree, {}, std::string("HKEY_LOCAL_MACHINE\\") + kVoiceTokensKey + "\\" + name, true);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sapi/VoiceTokenLayout.h"
 #include "platform/registry/RegTree.h"
 #include "platform/sapi/SapiInterfaces.h"
 
@@ -20,7 +21,7 @@ inline constexpr HRESULT SPERR_NOT_FOUND = static_cast<HRESULT>(0x8004503Au);
 inline constexpr HRESULT SPERR_NO_MORE_ITEMS = static_cast<HRESULT>(0x80045039u);
 
 // Where SAPI keeps the voice tokens, below HKEY_LOCAL_MACHINE.
-inline constexpr const char* kVoiceTokensKey = "SOFTWARE\\Microsoft\\Speech\\Voices\\Tokens";
+inline constexpr const char* kVoiceTokensKey = snv::VoiceTokenLayout::TokensKeyPath;
 
 class VoiceToken final : public ISpObjectToken {
  public:

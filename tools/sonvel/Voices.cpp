@@ -35,7 +35,7 @@ std::vector<TokenInfo> ListTokens() {
 
 std::string DefaultTokenName(const std::vector<TokenInfo>& tokens) {
   for (const TokenInfo& token : tokens) {
-    if (reg::NamesEqual(token.vendor, "Tervane")) return token.name;
+    if (reg::NamesEqual(token.vendor, snv::VoiceTokenLayout::Vendor)) return token.name;
   }
   return {};
 }

@@ -1,7 +1,5 @@
 #include "tools/sonvel/WavWriter.h"
 
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 namespace sonvel {
@@ -46,25 +44,13 @@ std::vector<unsigned char> WavWriter::Header(uint32_t sampleRate, uint16_t bitsP
   return header;
 }
 
-WavWriter::WavWriter(const std::string& path, uint32_t sampleRate, uint16_t bitsPerSample, uint16_t channels)
-    : path_(path), sampleRate_(sampleRate), bitsPerSample_(bitsPerSample), channels_(channels) {
-  if (path == "-") {
-    file_ = stdout;
-    path_ = "standard output";
-  } else {
-    file_ = std::fopen(path.c_str(), "wb");
-    if (file_ == nullptr) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
-    ownsFile_ = true;
-  }
+WavWriter::WavWriter(FILE* file, std::string name, uint32_t sampleRate, uint16_t bitsPerSample, uint16_t channels)
+    : name_(std::move(name)), file_(file), sampleRate_(sampleRate), bitsPerSample_(bitsPerSample), channels_(channels) {
   seekable_ = std::fseek(file_, 0, SEEK_SET) == 0;
   if (seekable_) {
     std::vector<unsigned char> header = Header(sampleRate_, bitsPerSample_, channels_, 0);
     failed_ = std::fwrite(header.data(), 1, header.size(), file_) != header.size();
   }
-}
-
-WavWriter::~WavWriter() {
-  if (ownsFile_ && file_ != nullptr) std::fclose(file_);
 }
 
 void WavWriter::Append(const void* data, size_t bytes) {
@@ -94,7 +80,7 @@ void WavWriter::Finish() {
     failed_ |= std::fwrite(held_.data(), 1, held_.size(), file_) != held_.size();
   }
   failed_ |= std::fflush(file_) != 0;
-  if (failed_) throw std::runtime_error("cannot write " + path_);
+  if (failed_) throw std::runtime_error("cannot write " + name_);
 }
 
 }  // namespace sonvel

@@ -5,17 +5,16 @@
 #include <string>
 #include <vector>
 
-// A RIFF WAVE file of PCM. The sizes in the header are filled in at the end:
-// by seeking back in a file, or (standard output, a pipe) by holding the
-// audio until then.
+// A RIFF WAVE file of PCM, written into a file the caller has opened (and
+// closes). The sizes in the header are filled in at the end: by seeking back
+// in a file, or (standard output, a pipe) by holding the audio until then.
 
 namespace sonvel {
 
 class WavWriter {
  public:
-  // "-" is standard output. Throws std::runtime_error when it cannot open.
-  WavWriter(const std::string& path, uint32_t sampleRate, uint16_t bitsPerSample, uint16_t channels);
-  ~WavWriter();
+  // name is the file's name in messages.
+  WavWriter(FILE* file, std::string name, uint32_t sampleRate, uint16_t bitsPerSample, uint16_t channels);
   WavWriter(const WavWriter&) = delete;
   WavWriter& operator=(const WavWriter&) = delete;
 
@@ -28,9 +27,8 @@ class WavWriter {
                                            uint32_t dataBytes);
 
  private:
-  std::string path_;
+  std::string name_;
   FILE* file_ = nullptr;
-  bool ownsFile_ = false;
   bool seekable_ = false;
   bool failed_ = false;
   bool finished_ = false;

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/StandardOutput.h"
 #include "tools/sonvel/Catalogue.h"
 #include "tools/sonvel/CommandLine.h"
 #include "tools/sonvel/EngineLibrary.h"
+#include "tools/sonvel/RegistryFiles.h"
 #include "tools/sonvel/SayCommand.h"
 #include "tools/sonvel/VoiceToken.h"
 #include "tools/sonvel/Voices.h"
@@ -16,11 +18,13 @@ namespace sonvel {
 namespace {
 
 int ListVoices(const Command& command) {
-  std::string directory = EngineDataDirectory(FindEngineLibrary(command.say.enginePath, EngineClassId()));
-  std::vector<CatalogueVoice> voices = CatalogueVoices(directory);
-  std::printf("Catalogue (%s):\n", directory.c_str());
-  if (voices.empty()) std::printf("  (none)\n");
-  for (const CatalogueVoice& voice : voices) std::printf("  %s\t%s\n", voice.name.c_str(), voice.file.c_str());
+  RequireReadableRegistry();
+  VoiceCatalogue catalogue = ReadCatalogue(EngineDataDirectory(FindEngineLibrary(command.say.enginePath, EngineClassId())));
+  WarnAboutSkippedFiles(catalogue);
+  std::printf("Catalogue (%s):\n", catalogue.directory.c_str());
+  if (!catalogue.directoryExists) std::printf("  (the directory does not exist)\n");
+  else if (catalogue.voices.empty()) std::printf("  (none)\n");
+  for (const CatalogueVoice& voice : catalogue.voices) std::printf("  %s\t%s\n", voice.name.c_str(), voice.file.c_str());
   std::vector<TokenInfo> tokens = ListTokens();
   std::printf("Voice tokens (HKEY_LOCAL_MACHINE\\%s):\n", kVoiceTokensKey);
   if (tokens.empty()) std::printf("  (none)\n");
@@ -34,12 +38,13 @@ int ListVoices(const Command& command) {
 }
 
 int Registration(const Command& command) {
+  RequireReadableRegistry();
   EngineLibrary library(FindEngineLibrary(command.say.enginePath, EngineClassId()));
   bool registering = command.name == "register";
   HRESULT result = registering ? library.Register() : library.Unregister();
   if (FAILED(result)) {
-    std::fprintf(stderr, "sonvel: %s failed for %s (%s)\n", registering ? "registration" : "unregistration",
-                 library.path().c_str(), HresultText(result).c_str());
+    std::fprintf(stderr, "sonvel: %s of %s failed: %s\n", registering ? "registration" : "unregistration",
+                 library.path().c_str(), RegistrationProblem(result).c_str());
     return 1;
   }
   std::printf("%s %s\n", registering ? "registered" : "unregistered", library.path().c_str());
@@ -48,6 +53,10 @@ int Registration(const Command& command) {
 
 int Run(const std::vector<std::string>& arguments) {
   Command command = ParseCommandLine(arguments);
+  if (command.help) {
+    std::fputs(CommandUsage(command.name).c_str(), stdout);
+    return 0;
+  }
   if (command.name == "help") {
     std::fputs(UsageText(), stdout);
     return 0;
@@ -63,7 +72,13 @@ int Run(const std::vector<std::string>& arguments) {
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv, argv + argc);
   try {
-    return sonvel::Run(arguments);
+    int status = sonvel::Run(arguments);
+    std::string problem;
+    if (!tools::FinishStandardOutput(problem)) {
+      std::fprintf(stderr, "sonvel: %s\n", problem.c_str());
+      return 1;
+    }
+    return status;
   } catch (const sonvel::UsageError& error) {
     std::fprintf(stderr, "sonvel: %s\n%s", error.what(), sonvel::UsageText());
     return 1;

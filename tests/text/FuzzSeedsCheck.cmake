@@ -1,0 +1,22 @@
+# Writes the rule-text fuzz seeds of SOURCES ("|"-separated) into WORK and
+# checks that there are EXPECTED of them, each beginning with a rule text.
+string(REPLACE "|" ";" sources "${SOURCES}")
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${PROGRAM} ${WORK} ${sources} RESULT_VARIABLE status ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} failed (${status}): ${errors}")
+endif()
+file(GLOB seeds ${WORK}/seed-*)
+list(LENGTH seeds count)
+if(NOT count EQUAL EXPECTED)
+  message(FATAL_ERROR "${count} seeds, expected ${EXPECTED}")
+endif()
+foreach(seed IN LISTS seeds)
+  # CMake reads the bytes up to the NUL: the rule text.
+  file(READ ${seed} text)
+  string(FIND "${text}" "[A" header)
+  if(header EQUAL -1)
+    message(FATAL_ERROR "${seed} holds no rule text with a section header")
+  endif()
+endforeach()
