@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,8 @@ struct RefusedCase {
   std::vector<const char*> leaves;  // the component's subchunks, in order
   std::string iver;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
 
 class RefusedPresetTest : public AudioFXTest, public ::testing::WithParamInterface<RefusedCase> {};
 

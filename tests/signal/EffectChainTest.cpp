@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ struct BuildCase {
   const char* definition;
   std::vector<std::string> keys;
 };
+
+void PrintTo(const BuildCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<BuildCase> BuildCases() {
   return {
@@ -110,6 +113,8 @@ struct ClampCase {
   Samples out;
 };
 
+void PrintTo(const ClampCase& c, std::ostream* out) { *out << c.name; }
+
 std::vector<ClampCase> ClampCases() {
   return {
       {"Minus32768Becomes32767", 16, 1, {-32768, -32767, 0, 32767}, {-32767, -32767, 0, 32767}},
@@ -143,6 +148,8 @@ struct FormatCase {
   uint32_t rate;
   uint32_t channels;
 };
+
+void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.name; }
 
 class UnworkableFormatTest : public ::testing::TestWithParam<FormatCase> {};
 
@@ -241,6 +248,8 @@ struct PrintCase {
   uint32_t rate;
   const char* settings;
 };
+
+void PrintTo(const PrintCase& c, std::ostream* out) { *out << c.name; }
 
 // What WriteSettings prints, value by value in each effect's format.
 std::vector<PrintCase> PrintCases() {

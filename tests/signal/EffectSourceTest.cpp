@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct SourceCase {
   const char* source;
   const char* text;  // without the NUL the font adds
 };
+
+void PrintTo(const SourceCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<SourceCase> SourceCases() {
   return {
@@ -54,6 +57,8 @@ struct ErrorCase {
   int line;
   const char* message;
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<ErrorCase> ErrorCases() {
   return {
@@ -117,6 +122,8 @@ struct RawCase {
   const char* name;
   std::vector<uint8_t> data;
 };
+
+void PrintTo(const RawCase& c, std::ostream* out) { *out << c.name; }
 
 class NotAnEffectSourceTest : public ::testing::TestWithParam<RawCase> {};
 

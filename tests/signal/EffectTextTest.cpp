@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct WorkingCase {
   const char* definition;
   const char* working;
 };
+
+void PrintTo(const WorkingCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<WorkingCase> WorkingCases() {
   return {
@@ -51,6 +54,8 @@ struct NumberCase {
   const char* text;
   double value;
 };
+
+void PrintTo(const NumberCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<NumberCase> NumberCases() {
   return {
@@ -180,6 +185,8 @@ struct MergeCase {
   const char* settings;
   const char* merged;
 };
+
+void PrintTo(const MergeCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<MergeCase> MergeCases() {
   return {

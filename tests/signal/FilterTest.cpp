@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,8 @@ struct BandCase {
   double gainDb;
 };
 
+void PrintTo(const BandCase& c, std::ostream* out) { *out << c.name; }
+
 class EqualiserBandTest : public ::testing::TestWithParam<BandCase> {};
 
 TEST_P(EqualiserBandTest, AnImpulseFollowsTheCookbookSection) {
@@ -187,6 +190,8 @@ struct ShelfCase {
   double trebleDb;
   double frequency;
 };
+
+void PrintTo(const ShelfCase& c, std::ostream* out) { *out << c.name; }
 
 class ShelvingToneTest : public ::testing::TestWithParam<ShelfCase> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct GainCase {
   Samples in;
   Samples out;
 };
+
+void PrintTo(const GainCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<GainCase> GainCases() {
   return {
@@ -65,6 +68,8 @@ struct BalanceCase {
   Samples in;
   Samples out;
 };
+
+void PrintTo(const BalanceCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<BalanceCase> BalanceCases() {
   return {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,8 @@ struct ToneCase {
   const char* name;
   double frequency;
 };
+
+void PrintTo(const ToneCase& c, std::ostream* out) { *out << c.name; }
 
 class PhaserToneTest : public ::testing::TestWithParam<ToneCase> {};
 

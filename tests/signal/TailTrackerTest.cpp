@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct QuietCase {
   int32_t sample;  // centred, 8-bit too
   bool quiet;
 };
+
+void PrintTo(const QuietCase& c, std::ostream* out) { *out << c.name; }
 
 class SilenceThresholdTest : public ::testing::TestWithParam<QuietCase> {};
 
@@ -87,6 +90,8 @@ struct FadeCase {
   TailTracker::Fade fade;
   uint32_t frames;  // until the gain is 0
 };
+
+void PrintTo(const FadeCase& c, std::ostream* out) { *out << c.name; }
 
 class FadeLengthTest : public ::testing::TestWithParam<FadeCase> {};
 
