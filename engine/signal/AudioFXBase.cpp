@@ -156,6 +156,7 @@ int AudioFXBase::FlushTails(bool finish) {
   effects_.ClearState();
   if (!finish) return 1;
   out_.Rewind();
+  unit_.Discard();
   if (!rec::AddEmpty(unit_, rec::MsgFinish) || !unit_.FlushUnit(out_)) {
     lastStatus = StatusNoMemory;
     return 0;

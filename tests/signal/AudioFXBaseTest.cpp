@@ -140,6 +140,21 @@ TEST_F(AudioFXTest, RecordsAreCopiedExceptThoseTheModuleTakes) {
   EXPECT_EQ(FromPcm(units[0].data, 16), Samples{4105});
 }
 
+TEST_F(AudioFXTest, TheFinishUnitHoldsOnlyMsgFinish) {
+  // The records that came with the MsgFinish stay in their own unit.
+  PcmUnits in;
+  rec::AddVM(in.Records(), rec::VMVolume, 0, 50);
+  in.Finish();
+  rec::AddS32(in.Records(), rec::AudioSilence, 250);
+  in.Pcm({100, -100});
+  ASSERT_EQ(Process(in), 1);
+  ASSERT_EQ(next_.calls.size(), 2u);
+  EXPECT_EQ(next_.calls[0][0].records,
+            (std::vector<std::string>{"VMVolume (Type 0, Value 50)\n", "AudioSilence (Time 250)\n"}));
+  ASSERT_EQ(next_.calls[1].size(), 1u);
+  EXPECT_EQ(next_.calls[1][0].records, std::vector<std::string>{FinishLine});
+}
+
 TEST_F(AudioFXTest, AUnitWithNeitherInfoNorDataIsDropped) {
   PcmUnits in;
   in.Effect("GA=1:-6;").End();
