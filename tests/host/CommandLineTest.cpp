@@ -18,7 +18,7 @@ TEST(CommandLine, SayTakesEveryOption) {
   Command c = Parse({"say",           "Hallo Welt.", "-o",       "out.wav",  "--voice",  "Anna",
                      "--fonts",       "/f",          "--rate",   "-10",      "--volume", "0",
                      "--pitch",       "+10",         "--events", "ev.jsonl", "--trace",  "t.txt",
-                     "--abort-after", "250",         "--engine", "lib.so"});
+                     "--abort-after", "250",         "--engine", "lib.so",   "--ssml"});
   ASSERT_EQ(c.name, "say");
   const SayOptions& s = c.say;
   EXPECT_EQ(s.source, TextSource::Argument);
@@ -34,6 +34,7 @@ TEST(CommandLine, SayTakesEveryOption) {
   ASSERT_TRUE(s.abortAfterMs.has_value());
   EXPECT_EQ(*s.abortAfterMs, 250u);
   EXPECT_EQ(s.enginePath, "lib.so");
+  EXPECT_TRUE(s.ssml);
 }
 
 TEST(CommandLine, TextSourcesAndDefaults) {
@@ -46,6 +47,7 @@ TEST(CommandLine, TextSourcesAndDefaults) {
   EXPECT_EQ(input.say.volume, 100);
   EXPECT_EQ(input.say.rate, 0);
   EXPECT_FALSE(input.say.abortAfterMs.has_value());
+  EXPECT_FALSE(input.say.ssml);
   EXPECT_EQ(Parse({"voices"}).name, "voices");
   EXPECT_EQ(Parse({"register", "--engine", "x.so"}).say.enginePath, "x.so");
   EXPECT_EQ(Parse({"--help"}).name, "help");

@@ -91,6 +91,28 @@ TEST_F(Host, StandardInputToStandardOutput) {
   EXPECT_EQ(r.out.substr(44), audio);
 }
 
+// SSML reaches the engine as SAPI's fragments: the fake engine speaks the
+// texts, places the bookmark and makes the silence (22050 Hz, 16 bits).
+TEST_F(Host, SsmlBecomesTheFragmentsOfTheSpeakCall) {
+  Result r = Run({"say", "--ssml", "<speak>ab<mark name=\"m\"/>c<break time=\"100ms\"/></speak>", "-o", "out.wav",
+                  "--events", "ev.jsonl", "--engine", kFakeEngine});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ReadFile(directory_ + "/out.wav").substr(44), FakeAudio(u"ab") + FakeAudio(u"c") + std::string(4410, '\0'));
+  std::vector<std::string> lines = Lines(directory_ + "/ev.jsonl");
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[4], "{\"event\":\"SPEI_SENTENCE_BOUNDARY\",\"offset\":0,\"wParam\":2,\"lParam\":7}");
+  EXPECT_EQ(lines[5], "{\"event\":\"SPEI_TTS_BOOKMARK\",\"offset\":8,\"wParam\":1,\"lParam\":\"m\"}");
+  EXPECT_EQ(lines[6], "{\"event\":\"SPEI_SENTENCE_BOUNDARY\",\"offset\":8,\"wParam\":1,\"lParam\":25}");
+
+  // One engine speaks the whole text: another voice is not followed, and
+  // the user is told so.
+  r = Run({"say", "--ssml", "a<voice gender=\"female\">b</voice>", "-o", "out.wav", "--engine", kFakeEngine});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "sonvel: warning: the text asks for other voices; all of it is spoken with this one\n");
+  EXPECT_EQ(ReadFile(directory_ + "/out.wav").substr(44), FakeAudio(u"a.") + FakeAudio(u"b."));
+}
+
 TEST_F(Host, APipeGetsTheWholeFileWithItsSizes) {
   std::string command = kHost + " say Hallo -o - --engine " + kFakeEngine + " | cat > " + directory_ + "/piped.wav";
   ASSERT_EQ(std::system(command.c_str()), 0);

@@ -1,7 +1,7 @@
 #include "tools/sonvel/CommandLine.h"
 
 #include "tools/common/NumberArgument.h"
-#include "tools/sonvel/Utf16.h"
+#include "tools/enginehost/Utf16.h"
 
 namespace sonvel {
 
@@ -75,6 +75,8 @@ SayOptions ParseSay(ArgumentList& args, bool& help) {
       say.enginePath = args.ValueOf(arg);
     } else if (arg == "--effect") {
       say.effect = ParseEffect(args.ValueOf(arg));
+    } else if (arg == "--ssml") {
+      say.ssml = true;
     } else if (arg == "--abort-after") {
       say.abortAfterMs = static_cast<unsigned>(ParseNumber(args.ValueOf(arg), 0, 86400000, arg));
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -149,6 +151,7 @@ const char* UsageText() {
   return "usage: sonvel say [TEXT | -f FILE | -] [-o FILE.wav | -o -] [--voice NAME] [--fonts DIR]\n"
          "                  [--rate -10..10] [--volume 0..100] [--pitch -10..10] [--events FILE]\n"
          "                  [--trace FILE] [--abort-after MS] [--engine LIBRARY] [--effect TEXT]\n"
+         "                  [--ssml] [--trace FILE] [--abort-after MS] [--engine LIBRARY]\n"
          "       sonvel voices | register | unregister [--engine LIBRARY]\n";
 }
 

@@ -30,6 +30,7 @@ struct SayOptions {
   int volume = 100;
   int pitch = 0;
   std::optional<unsigned> abortAfterMs;
+  bool ssml = false;  // the text is SSML
 };
 
 struct Command {
