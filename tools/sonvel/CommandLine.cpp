@@ -150,8 +150,7 @@ std::string CommandUsage(const std::string& name) {
 const char* UsageText() {
   return "usage: sonvel say [TEXT | -f FILE | -] [-o FILE.wav | -o -] [--voice NAME] [--fonts DIR]\n"
          "                  [--rate -10..10] [--volume 0..100] [--pitch -10..10] [--events FILE]\n"
-         "                  [--trace FILE] [--abort-after MS] [--engine LIBRARY] [--effect TEXT]\n"
-         "                  [--ssml] [--trace FILE] [--abort-after MS] [--engine LIBRARY]\n"
+         "                  [--ssml] [--effect TEXT] [--trace FILE] [--abort-after MS] [--engine LIBRARY]\n"
          "       sonvel voices | register | unregister [--engine LIBRARY]\n";
 }
 
