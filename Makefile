@@ -71,7 +71,7 @@ FUZZ_TARGETS := fuzz_container fuzz_font_scanner fuzz_font_text fuzz_registry_fi
                 fuzz_parser_data fuzz_parser_words \
                 fuzz_duration_model fuzz_tone_model fuzz_tone_program \
                 fuzz_intonation fuzz_phonfx fuzz_setup_archive fuzz_setup_script \
-                fuzz_unit_pool fuzz_pcm_pool fuzz_segment_render fuzz_pitch_contour fuzz_ssml fuzz_phon2mseg
+                fuzz_unit_pool fuzz_pcm_pool fuzz_segment_render fuzz_pitch_contour fuzz_ssml fuzz_phon2mseg fuzz_effect_text
 
 # Rule sources and font texts whose rule texts seed the rule-text targets.
 RULE_SEED_SOURCES := $(wildcard voices/*/*.rules tests/fixtures/*.rules) tests/fixtures/rule-sets.txt \
@@ -112,6 +112,8 @@ fuzz: deps build/fuzz/build.ninja
 	@# Phon2MSeg: words, the first ending an IP with H*, the second accented with a long stressed a.
 	@printf '\x02\x11\x03\x00\x00\x01\x01\x00\x00\x08\x02\x00\x00\x01\x11' \
 	  > $(FUZZ_CORPUS)/fuzz_phon2mseg/seed-words
+	@# Effect texts: a format byte, then texts separated by NUL bytes.
+	@cp fuzz/seeds/effect-text/* $(FUZZ_CORPUS)/fuzz_effect_text/
 	@cp setup/installer/Setup.inf $(FUZZ_CORPUS)/fuzz_setup_script/seed-Setup.inf
 	@cp tests/fixtures/ssml/*.ssml $(FUZZ_CORPUS)/fuzz_ssml/
 	@rm -rf $(FUZZ_CORPUS)/setup-payload && mkdir -p $(FUZZ_CORPUS)/setup-payload && \

@@ -86,5 +86,29 @@ TEST(CommandLine, BadInputGivesOneClearLine) {
   }
 }
 
+TEST(CommandLine, AnEffectTextForOneRun) {
+  EXPECT_EQ(Parse({"say", "a", "--effect", "{Hall:RV=1:20,0.9,0.1,0.5,0.3;}"}).say.effect,
+            "{Hall:RV=1:20,0.9,0.1,0.5,0.3;}");
+  EXPECT_EQ(Parse({"say", "a"}).say.effect, "");
+  struct Case {
+    std::string effect;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"", "--effect needs an effect text, e.g. --effect 'GA=1:-6;'"},
+      {"GA=1:-6;#", "--effect: an effect text cannot hold '#'"},
+      {std::string(801, ';'), "--effect: an effect text of at most 800 characters"},
+  };
+  for (const Case& c : cases) {
+    try {
+      Parse({"say", "a", "--effect", c.effect});
+      ADD_FAILURE() << "accepted: " << c.message;
+    } catch (const UsageError& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+  }
+  EXPECT_THROW(Parse({"say", "a", "--effect", "GA=1:$\xFF=1;"}), UsageError) << "not UTF-8";
+}
+
 }  // namespace
 }  // namespace sonvel

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -269,6 +270,28 @@ TEST_F(Host, TheBuiltEngineSpeaksOnAFreshBuild) {
   EXPECT_EQ(U32(wav, 40), wav.size() - 44);
   std::vector<std::string> events = Lines(directory_ + "/ev.jsonl");
   ASSERT_FALSE(events.empty()) << r.err;
+  EXPECT_EQ(events[0], "{\"event\":\"SPEI_SENTENCE_BOUNDARY\",\"offset\":0,\"wParam\":11,\"lParam\":0}");
+}
+
+// The effect text goes in as the inline tag before the text: AudioFXBase
+// takes it, and the events are still those of the text alone.
+TEST_F(Host, AnEffectTextReachesTheEffectsForOneRun) {
+  Result r = Run({"say", "Hallo Welt.", "--effect", "GA=1:$Vol=-6;", "--events", "ev.jsonl", "-o", "out.wav",
+                  "--trace", "trace.txt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // Which modules' dumps hold the record.
+  std::string trace = ReadFile(directory_ + "/trace.txt");
+  const std::string record = "AudioFX (Effect \"GA=1:$Vol=-6;\")";
+  std::vector<std::string> holders;
+  for (size_t at = trace.find(record); at != std::string::npos; at = trace.find(record, at + 1)) {
+    size_t header = trace.rfind("\nEngine", at);
+    ASSERT_NE(header, std::string::npos);
+    holders.push_back(trace.substr(header + 7, trace.find('\n', header + 1) - header - 7));
+  }
+  EXPECT_NE(std::find(holders.begin(), holders.end(), "MSeg2AudioBase"), holders.end());
+  EXPECT_EQ(std::find(holders.begin(), holders.end(), "AudioFXBase"), holders.end()) << "AudioFXBase takes it";
+  std::vector<std::string> events = Lines(directory_ + "/ev.jsonl");
+  ASSERT_FALSE(events.empty());
   EXPECT_EQ(events[0], "{\"event\":\"SPEI_SENTENCE_BOUNDARY\",\"offset\":0,\"wParam\":11,\"lParam\":0}");
 }
 

@@ -25,6 +25,7 @@ struct SayOptions {
   std::string eventsPath;
   std::string tracePath;
   std::string enginePath;  // the engine library to load instead of the usual one
+  std::string effect;      // an effect text for this run, as the inline tag #AFX=...# gives it
   int rate = 0;
   int volume = 100;
   int pitch = 0;

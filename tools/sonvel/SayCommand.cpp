@@ -152,6 +152,9 @@ FragmentList SpokenFragments(const Utf16String& text, const SayOptions& options)
   SPVSTATE base = DefaultSpeakState();
   base.PitchAdj.MiddleAdj = options.pitch;
   FragmentList fragments;
+  // An effect text goes first, in the inline tag, at the text's own offset 0:
+  // the events stay those of the text.
+  if (!options.effect.empty()) fragments.AddText(base, Utf16FromUtf8("#AFX=" + options.effect + "#"), 0);
   if (!options.ssml) {
     fragments.AddText(base, text, 0);
     return fragments;
