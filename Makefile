@@ -19,7 +19,8 @@ PACKAGES := cmake ninja-build g++ make pkg-config git \
             libgtest-dev libgmock-dev libbenchmark-dev libbz2-dev \
             libasound2-dev clang libclang-rt-14-dev \
             libespeak-ng-dev wngerman libfftw3-dev \
-            libgtk-3-dev libx11-dev libxtst-dev xvfb
+            libgtk-3-dev libx11-dev libxtst-dev xvfb \
+            speech-dispatcher speech-dispatcher-audio-plugins
 
 # The Windows cross compilers, and Wine (32- and 64-bit) to run what they build.
 WINDOWS_PACKAGES := g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools \
@@ -70,7 +71,7 @@ FUZZ_TARGETS := fuzz_container fuzz_font_scanner fuzz_font_text fuzz_registry_fi
                 fuzz_parser_data fuzz_parser_words \
                 fuzz_duration_model fuzz_tone_model fuzz_tone_program \
                 fuzz_intonation fuzz_phonfx fuzz_setup_archive fuzz_setup_script \
-                fuzz_unit_pool fuzz_pcm_pool fuzz_segment_render fuzz_pitch_contour
+                fuzz_unit_pool fuzz_pcm_pool fuzz_segment_render fuzz_pitch_contour fuzz_ssml fuzz_phon2mseg fuzz_effect_text
 
 # Rule sources and font texts whose rule texts seed the rule-text targets.
 RULE_SEED_SOURCES := $(wildcard voices/*/*.rules tests/fixtures/*.rules) tests/fixtures/rule-sets.txt \
@@ -108,7 +109,13 @@ fuzz: deps build/fuzz/build.ninja
 	@printf '[Axiome_1]\xff\x7fR0=^\x27R\x27 @\x27r\x27\xff\x7fR1=^\x27@n$$\x27 @\x27n=\x27\xff\x00%b' \
 	  '\x8a\x09\x6f\x10\x74\x00\xff\xff\x64\x09\x97\x00\xba\x00\x6b\x04\x86\x00\x6e\x00\xfe\xff' \
 	  > $(FUZZ_CORPUS)/fuzz_phonfx/seed-words
+	@# Phon2MSeg: words, the first ending an IP with H*, the second accented with a long stressed a.
+	@printf '\x02\x11\x03\x00\x00\x01\x01\x00\x00\x08\x02\x00\x00\x01\x11' \
+	  > $(FUZZ_CORPUS)/fuzz_phon2mseg/seed-words
+	@# Effect texts: a format byte, then texts separated by NUL bytes.
+	@cp fuzz/seeds/effect-text/* $(FUZZ_CORPUS)/fuzz_effect_text/
 	@cp setup/installer/Setup.inf $(FUZZ_CORPUS)/fuzz_setup_script/seed-Setup.inf
+	@cp tests/fixtures/ssml/*.ssml $(FUZZ_CORPUS)/fuzz_ssml/
 	@rm -rf $(FUZZ_CORPUS)/setup-payload && mkdir -p $(FUZZ_CORPUS)/setup-payload && \
 	  cp setup/installer/Setup.inf tests/fixtures/registry.reg $(FUZZ_CORPUS)/setup-payload/ && \
 	  ./build/fuzz/setup/linux/snvsetup-pack tests/fixtures/rule-sets.txt $(FUZZ_CORPUS)/setup-payload \

@@ -89,7 +89,7 @@ class MainBase : public Base {
   PhonFXBase phonFX_{&parser_};
   IntonationBase intonation_{&phonFX_};
   Phon2MSegBase phon2MSeg_{&intonation_};
-  MSeg2AudioBase mseg2Audio_{&phon2MSeg_};
+  MSeg2AudioBase mseg2Audio_{&phon2MSeg_, &phon2MSeg_};
   AudioFXBase audioFX_{&mseg2Audio_};
   AudioOutBase audioOut_{&audioFX_};
 

@@ -49,8 +49,8 @@ int ReadComponent(ChunkNode& chunk, Component& out) {
   return 1;
 }
 
-ComponentList::ComponentList(ChunkId id, ApplyHook apply, AfterRelease afterRelease)
-    : id_(id), apply_(std::move(apply)), afterRelease_(afterRelease) {}
+ComponentList::ComponentList(ChunkId id, ApplyHook apply, AfterRelease afterRelease, Insertion insertion)
+    : id_(id), apply_(std::move(apply)), afterRelease_(afterRelease), insertion_(insertion) {}
 
 size_t ComponentList::IndexOf(const Uuid& uuid) const {
   for (size_t i = 0; i < items_.size(); ++i)
@@ -85,8 +85,9 @@ int ComponentList::Take(ChunkNode& chunk) {
   if (MakeCurrent(uuid)) return 1;
   auto component = std::make_unique<Component>();
   if (!ReadComponent(chunk, *component)) return 0;
-  items_.push_back(std::move(component));
-  SetCurrent(items_.size() - 1);
+  size_t at = insertion_ == Insertion::BeforeCurrent && current_ < items_.size() ? current_ : items_.size();
+  items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), std::move(component));
+  SetCurrent(at);
   return 1;
 }
 

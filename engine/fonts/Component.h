@@ -59,8 +59,12 @@ class ComponentList {
   // What becomes current when the current component is released: nothing,
   // or the one after it (the list read as a ring; nothing once it is empty).
   enum class AfterRelease { NoneCurrent, NextCurrent };
+  // Where a new component goes: after all others, or just before the
+  // current one (so that the one current before it comes next).
+  enum class Insertion { AtEnd, BeforeCurrent };
 
-  explicit ComponentList(ChunkId id, ApplyHook apply = {}, AfterRelease afterRelease = AfterRelease::NoneCurrent);
+  explicit ComponentList(ChunkId id, ApplyHook apply = {}, AfterRelease afterRelease = AfterRelease::NoneCurrent,
+                         Insertion insertion = Insertion::AtEnd);
 
   ChunkId Id() const { return id_; }
   void SetApplyHook(ApplyHook apply) { apply_ = std::move(apply); }
@@ -101,6 +105,7 @@ class ComponentList {
   ChunkId id_;
   ApplyHook apply_;
   AfterRelease afterRelease_;
+  Insertion insertion_;
   std::vector<std::unique_ptr<Component>> items_;
   size_t current_ = NoCurrent;
 };

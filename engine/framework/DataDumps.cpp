@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/framework/Microsegments.h"
 #include "engine/framework/PhonemeUnits.h"
 #include "engine/framework/Phonemes.h"
 #include "engine/framework/TextReference.h"
@@ -56,6 +57,29 @@ void DumpPhonemeData(const uint8_t* data, uint32_t length, int level) {
     return;
   }
   Trace(TraceUnits, level, "\t\t\t", "%s\n", PhonemeItemsText(data, length).c_str());
+}
+
+std::string MicrosegmentText(uint16_t unitClass, uint16_t left, uint16_t right, uint16_t duration) {
+  const std::string leftPhone = SampaOf(static_cast<uint8_t>(left));
+  const std::string rightPhone = SampaOf(static_cast<uint8_t>(right));
+  std::string text = unitClass == 0   ? "[" + leftPhone + "]" + rightPhone
+                     : unitClass == 1 ? leftPhone + "[" + rightPhone + "]"
+                                      : leftPhone + rightPhone;
+  return text + " d=" + std::to_string(duration / 10) + "." + std::to_string(duration % 10) + "ms";
+}
+
+// A reader goes on by each record's own size; a size too small to go on
+// by, or bytes that hold no whole record, end the records and show as hex.
+void DumpMicrosegmentData(const uint8_t* data, uint32_t length) {
+  uint32_t at = 0;
+  MicrosegmentRecord r;
+  while (ReadMicrosegmentRecord(data + at, length - at, r)) {
+    if (r.size < MicrosegmentRecord::Size || r.size > length - at) break;
+    const std::string text = MicrosegmentText(r.unitClass, r.left, r.right, r.duration);
+    Trace(TraceUnits, TraceLevelUnits, "\t\t\t", "%s\n", text.c_str());
+    at += r.size;
+  }
+  if (at < length) TraceHex(TraceUnits, TraceLevelUnits, "\t\t\t", data + at, length - at);
 }
 
 void DumpAudioData(uint32_t length) { Trace(TraceUnits, TraceLevelUnits, "\t\t\t", "AudioData (%u bytes)\n", length); }

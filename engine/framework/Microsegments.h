@@ -41,6 +41,12 @@ inline bool ReadMicrosegmentRecord(const uint8_t* data, uint32_t available, Micr
   return true;
 }
 
+// Whether DATA starts with a microsegment record, which tells it from the
+// phoneme items of a unit that goes on unchanged: no phoneme has the code 16.
+inline bool StartsWithMicrosegmentRecord(const uint8_t* data, uint32_t length) {
+  return length >= MicrosegmentRecord::Size && (data[0] | data[1] << 8) == MicrosegmentRecord::Size;
+}
+
 namespace tone_field {
 inline constexpr int KindHigh = 1;
 inline constexpr int KindLow = 2;

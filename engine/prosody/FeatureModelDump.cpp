@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/framework/DataDumps.h"
 #include "engine/framework/Microsegments.h"
 #include "engine/framework/Phonemes.h"
 #include "engine/framework/Trace.h"
@@ -17,10 +18,6 @@ namespace {
 constexpr uint32_t Category = TraceUnits;
 constexpr int Level = TraceLevelUnits;
 
-std::string Milliseconds(uint16_t tenths) {
-  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "ms";
-}
-
 std::string AttributeList(const SegmentRecord& s) {
   std::string text;
   for (const NamedFeature& f : NamedFeatures()) {
@@ -34,12 +31,7 @@ std::string AttributeList(const SegmentRecord& s) {
 }
 
 std::string EntryLine(const MicrosegmentEntry& e) {
-  const std::string left = SampaOf(static_cast<uint8_t>(e.left));
-  const std::string right = SampaOf(static_cast<uint8_t>(e.right));
-  std::string line = e.unitClass == 0   ? "[" + left + "]" + right
-                     : e.unitClass == 1 ? left + "[" + right + "]"
-                                        : left + right;
-  line += " d=" + Milliseconds(e.duration);
+  std::string line = MicrosegmentText(e.unitClass, e.left, e.right, e.duration);
   if (e.step != 0) {
     const int kind = tone_field::Kind(e.step);
     line += std::string(" up=") + (kind == tone_field::KindUpstep ? "^!" : kind == tone_field::KindDownstep ? "!" : "");

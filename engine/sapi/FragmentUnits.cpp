@@ -52,7 +52,7 @@ bool FragmentUnits::Add(const SPVTEXTFRAG& fragment) {
       AddBookmark(fragment);
       return false;
     case SPVA_SpellOut:
-      rec::AddU8(text_, rec::SpellOut, 1);
+      AddSpellOut(fragment);
       return false;
     default:
       FlushText();
@@ -123,6 +123,18 @@ void FragmentUnits::AddText(const SPVTEXTFRAG& fragment) {
   rec::AddOffsetLength(text_, rec::MsgSentence, static_cast<int32_t>(fragment.ulTextSrcOffset),
                        static_cast<int32_t>(fragment.ulTextLen));
   AppendTextReference(text_, text, static_cast<uint32_t>(bytes));
+}
+
+// A SpellOut record switches the text front-end's spelling mode over. SAPI's
+// spell-out fragment carries the text to spell: the mode goes on for that
+// text and off again for what follows, in the next unit. A fragment without
+// text only switches the mode, for the text that follows it.
+void FragmentUnits::AddSpellOut(const SPVTEXTFRAG& fragment) {
+  rec::AddU8(text_, rec::SpellOut, 1);
+  if (fragment.ulTextLen == 0 || fragment.pTextStart == nullptr) return;
+  AddSpeak(fragment);
+  FlushText();
+  rec::AddU8(text_, rec::SpellOut, 1);
 }
 
 void FragmentUnits::AddPhonemes(const SPPHONEID* phonemes) {

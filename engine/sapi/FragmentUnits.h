@@ -63,6 +63,7 @@ class FragmentUnits {
   void AddProsody(const SPVSTATE& state);
   void AddSetting(rec::Kind kind, int32_t value);
   void AddText(const SPVTEXTFRAG& fragment);
+  void AddSpellOut(const SPVTEXTFRAG& fragment);
   void AddPhonemes(const SPPHONEID* phonemes);
   void AddBookmark(const SPVTEXTFRAG& fragment);
 

@@ -4,12 +4,16 @@
 
 namespace snv {
 
+class Phon2MSegBase;
+
 // Renders microsegments into PCM audio and owns the voice parameters.
 class MSeg2AudioBase : public Base {
  public:
   static constexpr ChunkId ChunkIdPARA = MakeChunkId("PARA");
 
   using Base::Base;
+  // Renders with the unit pools that phon2MSeg holds.
+  MSeg2AudioBase(Base* prev, Phon2MSegBase* phon2MSeg) : Base(prev), phon2MSeg_(phon2MSeg) {}
   ~MSeg2AudioBase() override;
 
   const char* GetName() const override;
@@ -43,6 +47,7 @@ class MSeg2AudioBase : public Base {
   static int16_t Exchange(int16_t& setting, int16_t value);
 
   CallerSettings caller_;
+  Phon2MSegBase* phon2MSeg_ = nullptr;  // not owned
 };
 
 }  // namespace snv

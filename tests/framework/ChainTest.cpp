@@ -59,8 +59,10 @@ TEST_F(ChainTest, ModulesAreLinkedInChainOrder) {
 TEST_F(ChainTest, AUnitStreamPassesAllElevenModules) {
   std::vector<uint8_t> units = OneTextUnit(text_);
   ASSERT_EQ(engine_.Process(units.data(), static_cast<uint32_t>(units.size())), 1);
-  // The interpreter sends the text as one piece, then the call's MsgFinish.
-  ASSERT_EQ(delivery_.streams.size(), 2u);
+  // The interpreter sends the text as one piece, then the call's MsgFinish;
+  // AudioFXBase sends that call's unit without the record, then the
+  // MsgFinish in a unit of its own after any tails.
+  ASSERT_EQ(delivery_.streams.size(), 3u);
   UnitReader piece(delivery_.streams[0].data(), delivery_.streams[0].size());
   ASSERT_FALSE(piece.Empty());
   Record r;
@@ -69,7 +71,9 @@ TEST_F(ChainTest, AUnitStreamPassesAllElevenModules) {
   // reference is no sound and stops where audio is made (MSeg2AudioBase).
   EXPECT_FALSE(piece.FirstRecord(r));
   EXPECT_EQ(piece.DataLength(), 0u);
-  UnitReader finish(delivery_.streams[1].data(), delivery_.streams[1].size());
+  UnitReader bare(delivery_.streams[1].data(), delivery_.streams[1].size());
+  EXPECT_FALSE(bare.FirstRecord(r));
+  UnitReader finish(delivery_.streams[2].data(), delivery_.streams[2].size());
   ASSERT_TRUE(finish.FirstRecord(r));
   EXPECT_EQ(r.kind, rec::MsgFinish);
   EXPECT_EQ(finish.DataLength(), 0u);
@@ -88,7 +92,7 @@ TEST_F(ChainTest, AbortStopsTheChainUntilReset) {
   EXPECT_TRUE(engine_.Reset());
   EXPECT_FALSE(engine_.IsAborted());
   EXPECT_EQ(engine_.Process(units.data(), static_cast<uint32_t>(units.size())), 1);
-  EXPECT_EQ(delivery_.streams.size(), 2u);  // the piece and MsgFinish
+  EXPECT_EQ(delivery_.streams.size(), 3u);  // the piece, the finishing call's unit and MsgFinish
 }
 
 TEST_F(ChainTest, AbortedModuleDoesNotCallItsSuccessor) {
@@ -235,10 +239,11 @@ class AudioFormatTest : public ChainTest {
     rec::Format format;
     EXPECT_FALSE(delivery_.streams.empty());
     if (delivery_.streams.empty()) return format;
-    // Every call through the chain ends with a MsgFinish unit of its own.
-    EXPECT_GE(delivery_.streams.size(), 2u);
-    if (delivery_.streams.size() < 2) return format;
-    const auto& units = delivery_.streams[delivery_.streams.size() - 2];
+    // Every call through the chain ends with a MsgFinish call, which leaves
+    // AudioFXBase as its unit without the record and a MsgFinish unit.
+    EXPECT_GE(delivery_.streams.size(), 3u);
+    if (delivery_.streams.size() < 3) return format;
+    const auto& units = delivery_.streams[delivery_.streams.size() - 3];
     UnitReader unit(units.data(), units.size());
     Record r;
     EXPECT_TRUE(unit.FirstRecord(r));

@@ -75,11 +75,13 @@ TEST_F(TraceCapture, UnitStreamDumpHasItsShapeInEveryModuleInChainOrder) {
   std::regex header("\nEngine(\\w+)\n\\{\n");
   for (auto it = std::sregex_iterator(trace.begin(), trace.end(), header); it != std::sregex_iterator(); ++it)
     dumped.push_back((*it)[1]);
-  // The interpreter sends twice: the units, then its MsgFinish.
+  // The interpreter sends twice: the units, then its MsgFinish. Each holds
+  // a MsgFinish, which AudioFXBase sends on in a unit of its own after the
+  // rest.
   const std::vector<std::string> downstream = {"InterpreterBase", "TextFXBase",     "PreParserBase",
                                                "ParserBase",      "PhonFXBase",     "IntonationBase",
                                                "Phon2MSegBase",   "MSeg2AudioBase", "AudioFXBase",
-                                               "AudioOutBase"};
+                                               "AudioOutBase",    "AudioFXBase",    "AudioOutBase"};
   std::vector<std::string> expected = {"MainBase"};
   expected.insert(expected.end(), downstream.begin(), downstream.end());
   expected.insert(expected.end(), downstream.begin(), downstream.end());

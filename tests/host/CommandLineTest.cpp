@@ -18,7 +18,7 @@ TEST(CommandLine, SayTakesEveryOption) {
   Command c = Parse({"say",           "Hallo Welt.", "-o",       "out.wav",  "--voice",  "Anna",
                      "--fonts",       "/f",          "--rate",   "-10",      "--volume", "0",
                      "--pitch",       "+10",         "--events", "ev.jsonl", "--trace",  "t.txt",
-                     "--abort-after", "250",         "--engine", "lib.so"});
+                     "--abort-after", "250",         "--engine", "lib.so",   "--ssml"});
   ASSERT_EQ(c.name, "say");
   const SayOptions& s = c.say;
   EXPECT_EQ(s.source, TextSource::Argument);
@@ -34,6 +34,7 @@ TEST(CommandLine, SayTakesEveryOption) {
   ASSERT_TRUE(s.abortAfterMs.has_value());
   EXPECT_EQ(*s.abortAfterMs, 250u);
   EXPECT_EQ(s.enginePath, "lib.so");
+  EXPECT_TRUE(s.ssml);
 }
 
 TEST(CommandLine, TextSourcesAndDefaults) {
@@ -46,6 +47,7 @@ TEST(CommandLine, TextSourcesAndDefaults) {
   EXPECT_EQ(input.say.volume, 100);
   EXPECT_EQ(input.say.rate, 0);
   EXPECT_FALSE(input.say.abortAfterMs.has_value());
+  EXPECT_FALSE(input.say.ssml);
   EXPECT_EQ(Parse({"voices"}).name, "voices");
   EXPECT_EQ(Parse({"register", "--engine", "x.so"}).say.enginePath, "x.so");
   EXPECT_EQ(Parse({"--help"}).name, "help");
@@ -82,6 +84,30 @@ TEST(CommandLine, BadInputGivesOneClearLine) {
       EXPECT_STREQ(error.what(), c.message);
     }
   }
+}
+
+TEST(CommandLine, AnEffectTextForOneRun) {
+  EXPECT_EQ(Parse({"say", "a", "--effect", "{Hall:RV=1:20,0.9,0.1,0.5,0.3;}"}).say.effect,
+            "{Hall:RV=1:20,0.9,0.1,0.5,0.3;}");
+  EXPECT_EQ(Parse({"say", "a"}).say.effect, "");
+  struct Case {
+    std::string effect;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"", "--effect needs an effect text, e.g. --effect 'GA=1:-6;'"},
+      {"GA=1:-6;#", "--effect: an effect text cannot hold '#'"},
+      {std::string(801, ';'), "--effect: an effect text of at most 800 characters"},
+  };
+  for (const Case& c : cases) {
+    try {
+      Parse({"say", "a", "--effect", c.effect});
+      ADD_FAILURE() << "accepted: " << c.message;
+    } catch (const UsageError& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+  }
+  EXPECT_THROW(Parse({"say", "a", "--effect", "GA=1:$\xFF=1;"}), UsageError) << "not UTF-8";
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // directory in the registry and the site's settings; its audio is two
 // samples per UTF-16 unit of the text, each the unit's value. A text that
 // starts with "long" speaks until the site asks to abort, and then answers
-// S_FALSE as the engine's aborted chain does.
+// S_FALSE as the engine's aborted chain does. Bookmark fragments become
+// bookmarks at their place in the audio, silences silent samples.
 
 #include <atomic>
 #include <cstring>
@@ -24,6 +25,8 @@ namespace {
 namespace reg = platform::registry;
 
 std::atomic<long> liveObjects{0};
+
+constexpr DWORD kSampleRate = 22050;
 
 std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
@@ -88,7 +91,7 @@ class FakeEngine final : public ISpTTSEngine, public ISpObjectWithToken {
                                             WAVEFORMATEX** format) override {
     if (formatId == nullptr || format == nullptr) return E_INVALIDARG;
     auto* wave = static_cast<WAVEFORMATEX*>(platform::TaskMemAlloc(sizeof(WAVEFORMATEX)));
-    *wave = WAVEFORMATEX{WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16, 0};
+    *wave = WAVEFORMATEX{WAVE_FORMAT_PCM, 1, kSampleRate, kSampleRate * 2, 2, 16, 0};
     *formatId = SPDFID_WaveFormatEx;
     *format = wave;
     return S_OK;
@@ -113,6 +116,18 @@ class FakeEngine final : public ISpTTSEngine, public ISpObjectWithToken {
                        " pitch=" + std::to_string(fragments->State.PitchAdj.MiddleAdj) +
                        " language=" + std::to_string(fragments->State.LangID));
     for (const SPVTEXTFRAG* fragment = fragments; fragment != nullptr; fragment = fragment->pNext) {
+      if (site->GetActions() & SPVES_ABORT) break;
+      std::u16string text = fragment->pTextStart != nullptr ? std::u16string(fragment->pTextStart, fragment->ulTextLen)
+                                                            : std::u16string();
+      if (fragment->State.eAction == SPVA_Bookmark) {
+        Bookmark(site, std::string(text.begin(), text.end()));
+        continue;
+      }
+      if (fragment->State.eAction == SPVA_Silence) {
+        std::vector<WCHAR> silence(fragment->State.SilenceMSecs * kSampleRate / 1000, 0);
+        Write(site, silence.data(), silence.size() * sizeof(WCHAR));
+        continue;
+      }
       SPEVENT sentence{SPEI_SENTENCE_BOUNDARY,
                        SPET_LPARAM_IS_UNDEFINED,
                        0,
@@ -120,7 +135,6 @@ class FakeEngine final : public ISpTTSEngine, public ISpObjectWithToken {
                        fragment->ulTextLen,
                        static_cast<LPARAM>(fragment->ulTextSrcOffset)};
       site->AddEvents(&sentence, 1);
-      std::u16string text(fragment->pTextStart, fragment->ulTextLen);
       if (text.rfind(u"long", 0) == 0) {
         if (!SpeakUntilAborted(site)) {
           written_ = 0;

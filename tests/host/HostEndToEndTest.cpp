@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -88,6 +89,28 @@ TEST_F(Host, StandardInputToStandardOutput) {
   EXPECT_EQ(U32(r.out, 4), 36 + audio.size());
   EXPECT_EQ(U32(r.out, 40), audio.size());
   EXPECT_EQ(r.out.substr(44), audio);
+}
+
+// SSML reaches the engine as SAPI's fragments: the fake engine speaks the
+// texts, places the bookmark and makes the silence (22050 Hz, 16 bits).
+TEST_F(Host, SsmlBecomesTheFragmentsOfTheSpeakCall) {
+  Result r = Run({"say", "--ssml", "<speak>ab<mark name=\"m\"/>c<break time=\"100ms\"/></speak>", "-o", "out.wav",
+                  "--events", "ev.jsonl", "--engine", kFakeEngine});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ReadFile(directory_ + "/out.wav").substr(44), FakeAudio(u"ab") + FakeAudio(u"c") + std::string(4410, '\0'));
+  std::vector<std::string> lines = Lines(directory_ + "/ev.jsonl");
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[4], "{\"event\":\"SPEI_SENTENCE_BOUNDARY\",\"offset\":0,\"wParam\":2,\"lParam\":7}");
+  EXPECT_EQ(lines[5], "{\"event\":\"SPEI_TTS_BOOKMARK\",\"offset\":8,\"wParam\":1,\"lParam\":\"m\"}");
+  EXPECT_EQ(lines[6], "{\"event\":\"SPEI_SENTENCE_BOUNDARY\",\"offset\":8,\"wParam\":1,\"lParam\":25}");
+
+  // One engine speaks the whole text: another voice is not followed, and
+  // the user is told so.
+  r = Run({"say", "--ssml", "a<voice gender=\"female\">b</voice>", "-o", "out.wav", "--engine", kFakeEngine});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "sonvel: warning: the text asks for other voices; all of it is spoken with this one\n");
+  EXPECT_EQ(ReadFile(directory_ + "/out.wav").substr(44), FakeAudio(u"a.") + FakeAudio(u"b."));
 }
 
 TEST_F(Host, APipeGetsTheWholeFileWithItsSizes) {
@@ -247,6 +270,28 @@ TEST_F(Host, TheBuiltEngineSpeaksOnAFreshBuild) {
   EXPECT_EQ(U32(wav, 40), wav.size() - 44);
   std::vector<std::string> events = Lines(directory_ + "/ev.jsonl");
   ASSERT_FALSE(events.empty()) << r.err;
+  EXPECT_EQ(events[0], "{\"event\":\"SPEI_SENTENCE_BOUNDARY\",\"offset\":0,\"wParam\":11,\"lParam\":0}");
+}
+
+// The effect text goes in as the inline tag before the text: AudioFXBase
+// takes it, and the events are still those of the text alone.
+TEST_F(Host, AnEffectTextReachesTheEffectsForOneRun) {
+  Result r = Run({"say", "Hallo Welt.", "--effect", "GA=1:$Vol=-6;", "--events", "ev.jsonl", "-o", "out.wav",
+                  "--trace", "trace.txt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // Which modules' dumps hold the record.
+  std::string trace = ReadFile(directory_ + "/trace.txt");
+  const std::string record = "AudioFX (Effect \"GA=1:$Vol=-6;\")";
+  std::vector<std::string> holders;
+  for (size_t at = trace.find(record); at != std::string::npos; at = trace.find(record, at + 1)) {
+    size_t header = trace.rfind("\nEngine", at);
+    ASSERT_NE(header, std::string::npos);
+    holders.push_back(trace.substr(header + 7, trace.find('\n', header + 1) - header - 7));
+  }
+  EXPECT_NE(std::find(holders.begin(), holders.end(), "MSeg2AudioBase"), holders.end());
+  EXPECT_EQ(std::find(holders.begin(), holders.end(), "AudioFXBase"), holders.end()) << "AudioFXBase takes it";
+  std::vector<std::string> events = Lines(directory_ + "/ev.jsonl");
+  ASSERT_FALSE(events.empty());
   EXPECT_EQ(events[0], "{\"event\":\"SPEI_SENTENCE_BOUNDARY\",\"offset\":0,\"wParam\":11,\"lParam\":0}");
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tools/sonvel/EventLog.h"
-#include "tools/sonvel/Utf16.h"
+#include "tools/enginehost/Utf16.h"
 #include "tools/sonvel/WavWriter.h"
 
 namespace sonvel {

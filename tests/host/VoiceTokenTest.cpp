@@ -5,9 +5,9 @@
 #include "platform/com/TaskMemory.h"
 #include "platform/registry/Registry.h"
 #include "tests/platform/RegistryFixture.h"
-#include "tools/sonvel/HostSite.h"
-#include "tools/sonvel/Utf16.h"
-#include "tools/sonvel/VoiceToken.h"
+#include "tools/enginehost/HostSite.h"
+#include "tools/enginehost/Utf16.h"
+#include "tools/enginehost/VoiceToken.h"
 
 namespace sonvel {
 namespace {

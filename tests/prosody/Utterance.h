@@ -72,9 +72,9 @@ class Utterance {
     return *this;
   }
 
-  Utterance& IP() { return Info(rec::PCIP); }
-  Utterance& AP() { return Info(rec::PCAP); }
-  Utterance& RP() { return Info(rec::PCRP); }
+  Utterance& IP(uint32_t info = 0) { return Info(rec::PCIP, info); }
+  Utterance& AP(uint32_t info = 0) { return Info(rec::PCAP, info); }
+  Utterance& RP(uint32_t info = 0) { return Info(rec::PCRP, info); }
   Utterance& Accent() { return Info(rec::PCAccent); }
   Utterance& Function() { return Mark(rec::PCFunctional); }
   Utterance& NoAccent() { return Mark(rec::PCNoAccent); }
@@ -121,8 +121,8 @@ class Utterance {
     std::vector<uint8_t> raw;
   };
 
-  Utterance& Info(rec::Kind kind) {
-    units_.back().records.push_back({kind, 0, true});
+  Utterance& Info(rec::Kind kind, uint32_t value = 0) {
+    units_.back().records.push_back({kind, value, true});
     return *this;
   }
   Utterance& Mark(rec::Kind kind) {

@@ -145,6 +145,22 @@ TEST_F(SpeakTest, OtherActionsBecomeRecordsOfThePendingUnit) {
                    "data:0", "AudioSilence(100) data:0"}));
 }
 
+// SAPI's spell-out fragment carries its text: only that text is spelled,
+// the mode is switched back for the text after it (in the next unit).
+TEST_F(SpeakTest, SpellOutFragmentSpellsItsOwnTextOnly) {
+  FragmentList list;
+  list.Add(SPVA_SpellOut, u"ABC", 3);
+  list.Speak(u"weiter", 7);
+  list.Add(SPVA_SpellOut, u"XY", 14);
+  ASSERT_EQ(Speak(list), S_OK);
+  auto units = scripted_->SpeakUnits();
+  ASSERT_EQ(units.size(), 2u);
+  EXPECT_EQ(units[1], (Lines{"SpellOut(1) SysLanguage(1031) VMVolume(0,100) VMSpeed(0,100) VMPitch(0,50) "
+                             "MsgSentence(3,3) text:ABC",
+                             "SpellOut(1) SysLanguage(1031) MsgSentence(7,6) text:weiter",
+                             "SpellOut(1) SysLanguage(1031) MsgSentence(14,2) text:XY", "SpellOut(1) data:0"}));
+}
+
 TEST_F(SpeakTest, LongBookmarkKeepsItsFirst255Characters) {
   std::u16string name;
   for (int i = 0; i < 300; ++i) name.push_back(static_cast<char16_t>(u'A' + i % 26));

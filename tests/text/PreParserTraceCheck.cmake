@@ -2,7 +2,8 @@ cmake_minimum_required(VERSION 3.25)
 # Speaks TEXT ("Hallo Welt." unless given) with the fonts in FONTS, tracing
 # into TRACE, and compares what MODULE (PreParserBase unless given) sent
 # (text addresses blanked) with EXPECTED. PROGRAM is chaintrace, or sonvel
-# (with SONVEL) speaking into WAV with a registry of its own in REGISTRY.
+# (with SONVEL) speaking into WAV with a registry of its own in REGISTRY,
+# with the voice VOICE when given.
 if(NOT DEFINED TEXT)
   set(TEXT "Hallo Welt.")
 endif()
@@ -10,10 +11,14 @@ if(NOT DEFINED MODULE)
   set(MODULE PreParserBase)
 endif()
 if(SONVEL)
+  set(voice "")
+  if(DEFINED VOICE)
+    set(voice --voice "${VOICE}")
+  endif()
   file(REMOVE_RECURSE ${REGISTRY})
   file(MAKE_DIRECTORY ${REGISTRY})
   execute_process(COMMAND ${CMAKE_COMMAND} -E env SONVEL_REGISTRY=${REGISTRY}
-                          ${PROGRAM} say --fonts ${FONTS} --trace ${TRACE} -o ${WAV} "${TEXT}"
+                          ${PROGRAM} say --fonts ${FONTS} ${voice} --trace ${TRACE} -o ${WAV} "${TEXT}"
                   RESULT_VARIABLE status ERROR_VARIABLE errors)
 else()
   execute_process(COMMAND ${PROGRAM} --fonts ${FONTS} --trace ${TRACE} "${TEXT}"

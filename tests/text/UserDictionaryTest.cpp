@@ -1,6 +1,7 @@
 // The user's own pronunciations in "user.dic": which lines count, how bad
 // ones are reported, and how an entry reaches the parser through TextFX.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -48,7 +49,10 @@ TEST(UserDictionary, TakesTheGoodLinesAndReportsTheBadOnesByNumber) {
 class UserDictionaryFile : public testing::Test {
  protected:
   void SetUp() override {
-    directory_ = std::filesystem::path(testing::TempDir()) / "parser-user-dic";
+    // One folder per test and process: tests run side by side.
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    directory_ = std::filesystem::path(testing::TempDir()) /
+                 ("parser-user-dic-" + std::string(test->name()) + "-" + std::to_string(::getpid()));
     std::filesystem::create_directories(directory_);
     std::ofstream(directory_ / UserDictionaryName) << "Haus\th'aUs\tNNAL\nRad\tr'a:t\tNNAL\n";
     font_ = LoadFixture("parser-font.txt");

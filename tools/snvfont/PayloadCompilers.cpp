@@ -1,6 +1,7 @@
 #include "tools/snvfont/PayloadCompiler.h"
 
 #include "tools/snvfont/DurationSource.h"
+#include "tools/snvfont/EffectSource.h"
 #include "tools/snvfont/IntonationSource.h"
 #include "tools/snvfont/ParserSources.h"
 #include "tools/snvfont/PoolForm.h"
@@ -16,6 +17,7 @@ std::vector<PayloadCompiler> BuiltinCompilers() {
   return {
       RuleSourceCompiler(),
       IntonationSourceCompiler(),
+      EffectSourceCompiler(),
       ParserFormCompiler(),
       ParserFeatureCompiler(),
       ParserCodeCompiler(),

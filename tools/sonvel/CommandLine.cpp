@@ -1,6 +1,7 @@
 #include "tools/sonvel/CommandLine.h"
 
 #include "tools/common/NumberArgument.h"
+#include "tools/enginehost/Utf16.h"
 
 namespace sonvel {
 
@@ -23,6 +24,20 @@ void SetText(SayOptions& say, TextSource source, const std::string& text, bool& 
   say.source = source;
   say.text = text;
   textSeen = true;
+}
+
+// The text goes to the engine in the inline tag #AFX=TEXT#, which the
+// tokenizer reads up to the next "#" within its look-ahead of 896 characters.
+std::string ParseEffect(const std::string& text) {
+  if (text.empty()) throw UsageError("--effect needs an effect text, e.g. --effect 'GA=1:-6;'");
+  if (text.find('#') != std::string::npos) throw UsageError("--effect: an effect text cannot hold '#'");
+  if (text.size() > 800) throw UsageError("--effect: an effect text of at most 800 characters");
+  try {
+    Utf16FromUtf8(text);
+  } catch (const std::runtime_error& error) {
+    throw UsageError(std::string("--effect: ") + error.what());
+  }
+  return text;
 }
 
 bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
@@ -58,6 +73,10 @@ SayOptions ParseSay(ArgumentList& args, bool& help) {
       say.tracePath = args.ValueOf(arg);
     } else if (arg == "--engine") {
       say.enginePath = args.ValueOf(arg);
+    } else if (arg == "--effect") {
+      say.effect = ParseEffect(args.ValueOf(arg));
+    } else if (arg == "--ssml") {
+      say.ssml = true;
     } else if (arg == "--abort-after") {
       say.abortAfterMs = static_cast<unsigned>(ParseNumber(args.ValueOf(arg), 0, 86400000, arg));
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -131,7 +150,7 @@ std::string CommandUsage(const std::string& name) {
 const char* UsageText() {
   return "usage: sonvel say [TEXT | -f FILE | -] [-o FILE.wav | -o -] [--voice NAME] [--fonts DIR]\n"
          "                  [--rate -10..10] [--volume 0..100] [--pitch -10..10] [--events FILE]\n"
-         "                  [--trace FILE] [--abort-after MS] [--engine LIBRARY]\n"
+         "                  [--ssml] [--effect TEXT] [--trace FILE] [--abort-after MS] [--engine LIBRARY]\n"
          "       sonvel voices | register | unregister [--engine LIBRARY]\n";
 }
 

@@ -25,10 +25,12 @@ struct SayOptions {
   std::string eventsPath;
   std::string tracePath;
   std::string enginePath;  // the engine library to load instead of the usual one
+  std::string effect;      // an effect text for this run, as the inline tag #AFX=...# gives it
   int rate = 0;
   int volume = 100;
   int pitch = 0;
   std::optional<unsigned> abortAfterMs;
+  bool ssml = false;  // the text is SSML
 };
 
 struct Command {

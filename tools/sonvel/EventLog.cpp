@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "tools/sonvel/Utf16.h"
+#include "tools/enginehost/Utf16.h"
 
 namespace sonvel {
 

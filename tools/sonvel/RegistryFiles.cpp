@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "platform/registry/Registry.h"
-#include "tools/sonvel/EngineLibrary.h"
+#include "tools/enginehost/EngineLibrary.h"
 
 namespace sonvel {
 

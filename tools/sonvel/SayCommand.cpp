@@ -19,16 +19,18 @@
 #include "platform/sync/Thread.h"
 #include "tools/common/InputFile.h"
 #include "tools/common/OutputFile.h"
-#include "tools/sonvel/Catalogue.h"
-#include "tools/sonvel/EngineLibrary.h"
+#include "tools/enginehost/Catalogue.h"
+#include "tools/enginehost/EngineLibrary.h"
+#include "tools/enginehost/EngineSetup.h"
+#include "tools/enginehost/FragmentList.h"
+#include "tools/enginehost/HostSite.h"
+#include "tools/enginehost/SsmlReader.h"
+#include "tools/enginehost/Utf16.h"
+#include "tools/enginehost/VoiceToken.h"
 #include "tools/sonvel/EventLog.h"
-#include "tools/sonvel/HostSite.h"
 #include "tools/sonvel/RegistryFiles.h"
 #include "tools/sonvel/StopRequests.h"
 #include "tools/sonvel/TemporaryRegistry.h"
-#include "tools/sonvel/Utf16.h"
-#include "tools/sonvel/VoiceToken.h"
-#include "tools/sonvel/Voices.h"
 #include "tools/sonvel/WavWriter.h"
 
 namespace sonvel {
@@ -37,7 +39,6 @@ namespace reg = platform::registry;
 
 namespace {
 
-constexpr LANGID kGerman = 0x407;
 constexpr const char* kEngineKey = "SOFTWARE\\Tervane\\Sonvel\\SAPI 5";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -126,49 +127,6 @@ void UseFontsDirectory(const std::string& directory) {
   if (result != reg::kSuccess) throw std::runtime_error("cannot set the data directory: " + reg::LastProblem());
 }
 
-// Releases a COM object at the end of a scope.
-template <typename Interface>
-struct ComRef {
-  Interface* object = nullptr;
-  ~ComRef() {
-    if (object != nullptr) object->Release();
-  }
-  void** Out() { return reinterpret_cast<void**>(&object); }
-};
-
-struct TaskFree {
-  void operator()(void* block) const { platform::TaskMemFree(block); }
-};
-
-// The token the engine speaks with: the named token, or a token made here
-// for the catalogue voice of that name; without a name the product's first
-// token, else one made here for the catalogue's first voice.
-VoiceToken* ChooseToken(const std::string& voice, const CLSID& classId, const VoiceCatalogue& catalogue) {
-  std::vector<TokenInfo> tokens = ListTokens();
-  std::string name = voice.empty() ? DefaultTokenName(tokens) : voice;
-  if (!name.empty()) {
-    long error = reg::kSuccess;
-    VoiceToken* token = VoiceToken::FromRegistry(name, error);
-    if (token != nullptr) return token;
-    if (error == reg::kInvalidData) throw std::runtime_error(reg::LastProblem());
-  }
-  std::string classText = platform::GuidToString(classId);
-  if (name.empty()) return VoiceToken::InMemory(catalogue.voices.front().name, classText);
-  // The engine matches catalogue names exactly.
-  for (const CatalogueVoice& catalogued : catalogue.voices) {
-    if (catalogued.name == name) return VoiceToken::InMemory(name, classText);
-  }
-  throw std::runtime_error("unknown voice " + name + " (see sonvel voices)");
-}
-
-std::optional<CLSID> TokenClassId(VoiceToken& token) {
-  LPWSTR text = nullptr;
-  if (FAILED(token.GetStringValue(u"CLSID", &text))) return std::nullopt;
-  std::string classText = Utf8FromUtf16(text);
-  platform::TaskMemFree(text);
-  return platform::GuidFromString(classText);
-}
-
 // Sets the abort request after a delay unless stopped first.
 class AbortTimer {
  public:
@@ -188,54 +146,38 @@ class AbortTimer {
   platform::Thread thread_;
 };
 
-// Creates the engine as SAPI does: the class factory's instance, then the
-// token set and asked for again, which is when the engine selects the voice.
-void CreateEngine(const EngineLibrary& library, const CLSID& classId, VoiceToken* token, ComRef<ISpTTSEngine>& engine) {
-  HRESULT result = library.CreateInstance(classId, IID_ISpTTSEngine, engine.Out());
-  if (FAILED(result) || engine.object == nullptr) {
-    throw std::runtime_error("cannot create the engine (" + HresultText(result) + ")");
+// What the text says, as SAPI would hand it to the engine: plain text as
+// one fragment, SSML as the fragments its markup asks for.
+FragmentList SpokenFragments(const Utf16String& text, const SayOptions& options) {
+  SPVSTATE base = DefaultSpeakState();
+  base.PitchAdj.MiddleAdj = options.pitch;
+  FragmentList fragments;
+  // An effect text goes first, in the inline tag, at the text's own offset 0:
+  // the events stay those of the text.
+  if (!options.effect.empty()) fragments.AddText(base, Utf16FromUtf8("#AFX=" + options.effect + "#"), 0);
+  if (!options.ssml) {
+    fragments.AddText(base, text, 0);
+    return fragments;
   }
-  ComRef<ISpObjectWithToken> withToken;
-  result = engine.object->QueryInterface(IID_ISpObjectWithToken, withToken.Out());
-  if (FAILED(result)) throw std::runtime_error("the engine takes no voice token (" + HresultText(result) + ")");
-  result = withToken.object->SetObjectToken(token);
-  if (FAILED(result)) throw std::runtime_error("the engine refused the voice token (" + HresultText(result) + ")");
-  ComRef<ISpObjectToken> held;
-  result = withToken.object->GetObjectToken(&held.object);
-  if (FAILED(result)) throw std::runtime_error("the engine could not select the voice (" + HresultText(result) + ")");
+  std::vector<SsmlPassage> passages = ReadSsml(text, base);
+  if (passages.size() > 1 || !passages.front().voice.Empty()) {
+    std::fprintf(stderr, "sonvel: warning: the text asks for other voices; all of it is spoken with this one\n");
+  }
+  for (const SsmlPassage& passage : passages) fragments.Append(passage.fragments);
+  return fragments;
 }
 
-std::unique_ptr<WAVEFORMATEX, TaskFree> OutputFormat(ISpTTSEngine& engine, GUID& formatId) {
-  WAVEFORMATEX* rawFormat = nullptr;
-  HRESULT result = engine.GetOutputFormat(&SPDFID_WaveFormatEx, nullptr, &formatId, &rawFormat);
-  std::unique_ptr<WAVEFORMATEX, TaskFree> format(rawFormat);
-  if (FAILED(result) || format == nullptr) {
-    throw std::runtime_error("the engine gave no output format (" + HresultText(result) + ")");
-  }
-  if (format->wFormatTag != WAVE_FORMAT_PCM || format->nChannels == 0 || format->wBitsPerSample % 8 != 0) {
-    throw std::runtime_error("the engine's output format is not PCM");
-  }
-  return format;
-}
-
-// One Speak with the whole text as one fragment; a stop request and the
-// timer abort it through the site.
-HRESULT SpeakText(ISpTTSEngine& engine, const GUID& formatId, const WAVEFORMATEX& format, const Utf16String& text,
+// One Speak of the fragments; a stop request and the timer abort it
+// through the site.
+HRESULT SpeakText(ISpTTSEngine& engine, const GUID& formatId, const WAVEFORMATEX& format, FragmentList& fragments,
                   const SayOptions& options, HostSite& site) {
-  SPVTEXTFRAG fragment{};
-  fragment.State.eAction = SPVA_Speak;
-  fragment.State.LangID = kGerman;
-  fragment.State.Volume = 100;
-  fragment.State.PitchAdj.MiddleAdj = options.pitch;
-  fragment.State.ePartOfSpeech = SPPS_NotOverriden;
-  fragment.pTextStart = text.c_str();
-  fragment.ulTextLen = static_cast<ULONG>(text.size());
-
+  // Nothing to say is no speak call.
+  if (fragments.Empty()) return S_OK;
   StopRequests::AbortThrough(&site);
   HRESULT result = S_OK;
   {
     AbortTimer timer(site, options.abortAfterMs);
-    result = engine.Speak(SPF_DEFAULT, formatId, &format, &fragment, &site);
+    result = engine.Speak(SPF_DEFAULT, formatId, &format, fragments.Head(), &site);
   }
   StopRequests::AbortThrough(nullptr);
   return result;
@@ -286,7 +228,8 @@ std::optional<Spoken> Speak(const SayOptions& options, const EngineLibrary& libr
       },
       options.rate, static_cast<USHORT>(options.volume));
 
-  HRESULT result = SpeakText(*engine.object, formatId, *format, text, options, site);
+  FragmentList fragments = SpokenFragments(text, options);
+  HRESULT result = SpeakText(*engine.object, formatId, *format, fragments, options, site);
 
   if (wav) wav->Finish();
   if (events) events->Finish();

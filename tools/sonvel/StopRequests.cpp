@@ -4,7 +4,7 @@
 
 #include "platform/process/StopSignals.h"
 #include "tools/common/PendingFiles.h"
-#include "tools/sonvel/HostSite.h"
+#include "tools/enginehost/HostSite.h"
 
 namespace sonvel {
 

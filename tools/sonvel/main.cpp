@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "tools/common/StandardOutput.h"
-#include "tools/sonvel/Catalogue.h"
+#include "tools/enginehost/Catalogue.h"
+#include "tools/enginehost/EngineLibrary.h"
+#include "tools/enginehost/VoiceToken.h"
+#include "tools/enginehost/Voices.h"
 #include "tools/sonvel/CommandLine.h"
-#include "tools/sonvel/EngineLibrary.h"
 #include "tools/sonvel/RegistryFiles.h"
 #include "tools/sonvel/SayCommand.h"
-#include "tools/sonvel/VoiceToken.h"
-#include "tools/sonvel/Voices.h"
 
 namespace sonvel {
 namespace {

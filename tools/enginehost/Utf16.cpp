@@ -1,4 +1,4 @@
-#include "tools/sonvel/Utf16.h"
+#include "tools/enginehost/Utf16.h"
 
 #include <stdexcept>
 
@@ -56,6 +56,16 @@ void AppendUtf8(std::string& out, char32_t code) {
   }
 }
 
+void AppendUtf16(Utf16String& out, char32_t code) {
+  if (code < 0x10000) {
+    out += static_cast<WCHAR>(code);
+  } else {
+    code -= 0x10000;
+    out += static_cast<WCHAR>(0xD800 + (code >> 10));
+    out += static_cast<WCHAR>(0xDC00 + (code & 0x3FF));
+  }
+}
+
 }  // namespace
 
 Utf16String Utf16FromUtf8(std::string_view text) {
@@ -66,13 +76,22 @@ Utf16String Utf16FromUtf8(std::string_view text) {
     char32_t code = 0;
     size_t start = pos;
     if (!DecodeUtf8(text, pos, code)) throw std::runtime_error("not UTF-8 text (byte " + std::to_string(start) + ")");
-    if (code < 0x10000) {
-      out += static_cast<WCHAR>(code);
-    } else {
-      code -= 0x10000;
-      out += static_cast<WCHAR>(0xD800 + (code >> 10));
-      out += static_cast<WCHAR>(0xDC00 + (code & 0x3FF));
+    AppendUtf16(out, code);
+  }
+  return out;
+}
+
+Utf16String Utf16FromUtf8Lenient(std::string_view text) {
+  Utf16String out;
+  out.reserve(text.size());
+  size_t pos = 0;
+  while (pos < text.size()) {
+    char32_t code = 0;
+    if (!DecodeUtf8(text, pos, code)) {
+      code = kReplacement;
+      ++pos;
     }
+    AppendUtf16(out, code);
   }
   return out;
 }

@@ -1,4 +1,4 @@
-#include "tools/sonvel/EngineLibrary.h"
+#include "tools/enginehost/EngineLibrary.h"
 
 #include <unistd.h>
 
@@ -77,8 +77,12 @@ std::string FindEngineLibrary(const std::string& explicitPath, const CLSID& clas
 #ifdef SONVEL_BUILT_ENGINE
   if (access(SONVEL_BUILT_ENGINE, R_OK) == 0) return SONVEL_BUILT_ENGINE;
 #endif
-  std::string installed = ExecutableDirectory() + "/../lib/sonvel/libSonvelSAPI.so";
-  if (access(installed.c_str(), R_OK) == 0) return installed;
+  // Installed: beside the programs in PREFIX/bin, or beside the modules in
+  // PREFIX/lib/speech-dispatcher-modules.
+  for (const char* relative : {"/../lib/sonvel/libSonvelSAPI.so", "/../sonvel/libSonvelSAPI.so"}) {
+    std::string installed = ExecutableDirectory() + relative;
+    if (access(installed.c_str(), R_OK) == 0) return installed;
+  }
   throw std::runtime_error("cannot find the engine library (name it with --engine FILE)");
 }
 

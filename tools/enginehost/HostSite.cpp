@@ -1,4 +1,4 @@
-#include "tools/sonvel/HostSite.h"
+#include "tools/enginehost/HostSite.h"
 
 namespace sonvel {
 

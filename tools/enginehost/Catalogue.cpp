@@ -1,4 +1,4 @@
-#include "tools/sonvel/Catalogue.h"
+#include "tools/enginehost/Catalogue.h"
 
 #include <cstdio>
 #include <filesystem>

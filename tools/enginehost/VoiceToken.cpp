@@ -1,4 +1,4 @@
-#include "tools/sonvel/VoiceToken.h"
+#include "tools/enginehost/VoiceToken.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -6,7 +6,7 @@
 #include "engine/sapi/VoiceTokenLayout.h"
 #include "platform/com/TaskMemory.h"
 #include "platform/registry/Registry.h"
-#include "tools/sonvel/Utf16.h"
+#include "tools/enginehost/Utf16.h"
 
 namespace sonvel {
 

@@ -1,10 +1,10 @@
-#include "tools/sonvel/Voices.h"
+#include "tools/enginehost/Voices.h"
 
 #include <stdexcept>
 
 #include "platform/registry/RegTree.h"
 #include "platform/registry/Registry.h"
-#include "tools/sonvel/VoiceToken.h"
+#include "tools/enginehost/VoiceToken.h"
 
 namespace sonvel {
 

@@ -1,0 +1,1 @@
+XY=1:1,2;GA:-6;{RV=1:(unclosed
