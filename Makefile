@@ -57,11 +57,12 @@ build: deps build/release/build.ninja
 test: build
 	ctest --preset release -j $(JOBS)
 
-test-asan: deps build/asan/build.ninja
+# The sanitizer builds speak with the release build's voice.
+test-asan: build build/asan/build.ninja
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
-test-tsan: deps build/tsan/build.ninja
+test-tsan: build build/tsan/build.ninja
 	cmake --build --preset tsan -j $(JOBS) --target thread_tests
 	ctest --preset tsan -j $(JOBS)
 
